@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/Screens.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QUrl>
+
+#include <memory>
+
+namespace plindo {
+
+// One video, decoded once and shown by every canvas window made for it. It plays muted and loops
+// without a visible gap until it is stopped or destroyed.
+class CanvasVideoPlayer {
+public:
+    virtual ~CanvasVideoPlayer() = default;
+    virtual void play() = 0;
+    virtual void stop() = 0;
+};
+
+// A borderless window at desktop level that covers one display: below every other window, on every
+// workspace, ignoring the mouse, left out of task lists and window cycling, black where it draws
+// nothing. Its window identifier is "PlindoCanvas". Destroying it removes it from the screen.
+class CanvasWindow {
+public:
+    virtual ~CanvasWindow() = default;
+    virtual QRectF frame() const = 0;
+    // Moves and resizes the window; the content is kept.
+    virtual void setFrame(const QRectF& frame) = 0;
+    // Shows the window (above the system wallpaper, below everything else), whatever app is active.
+    virtual void orderFront() = 0;
+    virtual void orderOut() = 0;
+};
+
+// Makes the desktop canvas's windows. The host makes real windows; tests record what was made.
+class CanvasWindowFactory {
+public:
+    virtual ~CanvasWindowFactory() = default;
+
+    // A window for `display` that draws `image` by the cover rule (scaled to fill, centred, cropped
+    // on one axis; black when the image is null or empty).
+    virtual std::unique_ptr<CanvasWindow> createImageWindow(const Display& display,
+                                                            const QImage& image) = 0;
+    // A window for `display` that shows `player`'s frames by the same cover rule.
+    virtual std::unique_ptr<CanvasWindow> createVideoWindow(const Display& display,
+                                                            CanvasVideoPlayer& player) = 0;
+    // A muted, looping player for the video at `url`; it does not start until `play()`.
+    virtual std::unique_ptr<CanvasVideoPlayer> createVideoPlayer(const QUrl& url) = 0;
+};
+
+} // namespace plindo

@@ -1,0 +1,38 @@
+#pragma once
+
+namespace plindo {
+
+class ActivationPolicy;
+class ApplicationEvents;
+class Clock;
+class DesktopPictures;
+class LoginItemService;
+class NotificationCenter;
+class Paths;
+class Scheduler;
+class Screens;
+class SystemInfo;
+class ToolRunner;
+class UserDefaults;
+class Workspace;
+
+// The operating-system services the logic uses, handed to every subsystem by the composition root
+// (the host in the app, fakes in tests). Nothing here is owned: the root keeps them alive for as
+// long as any subsystem runs.
+struct Platform {
+    Screens* screens = nullptr;
+    DesktopPictures* desktopPictures = nullptr;
+    Workspace* workspace = nullptr;
+    SystemInfo* systemInfo = nullptr;
+    Paths* paths = nullptr;
+    ToolRunner* tools = nullptr;
+    UserDefaults* defaults = nullptr;
+    LoginItemService* loginItems = nullptr;
+    ActivationPolicy* activationPolicy = nullptr;
+    ApplicationEvents* applicationEvents = nullptr;
+    Clock* clock = nullptr;
+    Scheduler* scheduler = nullptr;
+    NotificationCenter* notifications = nullptr;
+};
+
+} // namespace plindo

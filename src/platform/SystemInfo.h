@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace plindo {
+
+struct OperatingSystemVersion {
+    int majorVersion = 0;
+    int minorVersion = 0;
+    int patchVersion = 0;
+    bool operator==(const OperatingSystemVersion&) const = default;
+};
+
+// Facts about the running system and user. Abstract so tests choose the OS version and languages.
+class SystemInfo {
+public:
+    virtual ~SystemInfo() = default;
+    virtual OperatingSystemVersion operatingSystemVersion() const = 0;
+    // The user's short name (NSUserName()).
+    virtual QString userName() const = 0;
+    // The user's preferred languages, most preferred first, as BCP 47 / Apple identifiers ("en-GB").
+    virtual QStringList preferredLanguages() const = 0;
+};
+
+} // namespace plindo
