@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace plindo {
+
+// Quick questions about image files on disk, answered from their contents rather than their names.
+// Formats Qt cannot read (HEIC) are handed to libvips. Safe on any thread.
+class ImageFiles {
+public:
+    // Whether the file is readable and its header names an image format we can decode. The pixels
+    // are not decoded.
+    static bool isImage(const QString& path);
+    // The whole image encoded as PNG, or empty when it cannot be decoded or encoded.
+    static QByteArray pngData(const QString& path);
+};
+
+} // namespace plindo

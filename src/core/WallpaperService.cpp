@@ -1,0 +1,146 @@
+#include "core/WallpaperService.h"
+
+#include "core/ImageFiles.h"
+#include "core/LegacyLoginCommand.h"
+#include "core/WallpaperError.h"
+#include "platform/DesktopPictures.h"
+#include "platform/Paths.h"
+#include "platform/SystemInfo.h"
+#include "platform/ToolRunner.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace plindo {
+
+namespace {
+
+const QString perUserFolderPrefix = QStringLiteral("/Library/Caches/Desktop Pictures/");
+const QString sharedLoginPicture = QStringLiteral("/Library/Caches/com.apple.desktop.admin.png");
+const QString osascript = QStringLiteral("/usr/bin/osascript");
+const QString dscl = QStringLiteral("/usr/bin/dscl");
+
+// A folder's real path with exactly one trailing slash, whatever the path mapping does with it.
+QString withTrailingSlash(QString path) {
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path + QLatin1Char('/');
+}
+
+} // namespace
+
+QCoro::Task<Result<QString>> WallpaperService::apply(QUrl login, bool legacyInstall) {
+    // The display list is read here, on the caller's (main) thread; the setter is thread-safe.
+    const QList<Display> displays = platform_.screens->screens();
+    co_return co_await QtConcurrent::run([this, displays, login, legacyInstall] {
+        return applyNow(displays, login, legacyInstall);
+    });
+}
+
+Result<QString> WallpaperService::applyNow(const QList<Display>& displays, const QUrl& login,
+                                           bool legacyInstall) {
+    for (const Display& display : displays) {
+        Result<void> set = platform_.desktopPictures->setDesktopImageUrl(
+            login, display, DesktopImageOptions::none());
+        if (!set)
+            return set.error();
+    }
+    if (platform_.systemInfo->operatingSystemVersion().majorVersion <= 25 && legacyInstall) {
+        Result<void> installed = installLegacyLoginImage(login);
+        if (!installed)
+            return installed.error();
+        return QStringLiteral("Wallpapers set. Log out or restart to see the boot login screen.");
+    }
+    return QStringLiteral("Done. Lock your Mac (⌃⌘Q) to see your lock screen wallpaper.");
+}
+
+Result<void> WallpaperService::installLegacyLoginImage(const QUrl& url) {
+    const std::optional<QString> png = makePNGCopy(url);
+    if (!png)
+        return {};
+    LegacyLoginCommand::Locations locations;
+    locations.dscl = platform_.paths->system(dscl);
+    locations.userName = platform_.systemInfo->userName();
+    locations.pngPath = *png;
+    locations.perUserFolderBase = withTrailingSlash(platform_.paths->system(perUserFolderPrefix));
+    locations.sharedPicture = platform_.paths->system(sharedLoginPicture);
+    const QString statement =
+        LegacyLoginCommand::appleScript(LegacyLoginCommand::commandLine(locations));
+    Result<void> outcome = runOSAScript(statement);
+    QFile::remove(*png);
+    return outcome;
+}
+
+std::optional<QUrl>
+WallpaperService::currentLoginImageURL(const std::optional<QUrl>& savedLoginURL) const {
+    if (platform_.systemInfo->operatingSystemVersion().majorVersion < 26) {
+        if (const std::optional<QString> uuid = currentUserUUID()) {
+            const QString perUser = platform_.paths->system(perUserFolderPrefix + *uuid +
+                                                            QStringLiteral("/lockscreen.png"));
+            if (QFileInfo::exists(perUser))
+                return QUrl::fromLocalFile(perUser);
+        }
+        const QString shared = platform_.paths->system(sharedLoginPicture);
+        if (QFileInfo::exists(shared))
+            return QUrl::fromLocalFile(shared);
+        return std::nullopt;
+    }
+    if (savedLoginURL && QFileInfo::exists(savedLoginURL->toLocalFile()))
+        return savedLoginURL;
+    return std::nullopt;
+}
+
+std::optional<QString> WallpaperService::makePNGCopy(const QUrl& url) const {
+    const QByteArray png = ImageFiles::pngData(url.toLocalFile());
+    if (png.isEmpty())
+        return std::nullopt;
+    const QString path =
+        QDir(platform_.paths->temporaryDirectory())
+            .filePath(QStringLiteral("plindo-login-") +
+                      QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+                      QStringLiteral(".png"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> WallpaperService::currentUserUUID() const {
+    Result<ToolOutput> output =
+        platform_.tools->run(dscl, {QStringLiteral("."), QStringLiteral("-read"),
+                                    QStringLiteral("/Users/") + platform_.systemInfo->userName(),
+                                    QStringLiteral("GeneratedUID")});
+    if (!output || output->status != 0)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(output->standardOutput);
+    if (decoder.hasError())
+        return std::nullopt;
+    const QStringList pieces =
+        text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (pieces.isEmpty() || QUuid::fromString(pieces.last()).isNull())
+        return std::nullopt;
+    return pieces.last();
+}
+
+Result<void> WallpaperService::runOSAScript(const QString& source) const {
+    Result<ToolOutput> output = platform_.tools->run(osascript, {QStringLiteral("-e"), source});
+    if (!output)
+        return output.error();
+    if (output->status == 0)
+        return {};
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString detail = decoder.decode(output->standardError);
+    if (decoder.hasError())
+        detail.clear();
+    return WallpaperError::loginUpdateFailed(detail);
+}
+
+} // namespace plindo

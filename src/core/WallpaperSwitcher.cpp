@@ -1,0 +1,411 @@
+#include "core/WallpaperSwitcher.h"
+
+#include "core/ImageFiles.h"
+#include "platform/Clock.h"
+#include "platform/DesktopPictures.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace plindo {
+
+namespace {
+
+const QString desktopPathKey = QStringLiteral("PlindoDesktopImagePath");
+const QString desktopKindKey = QStringLiteral("PlindoDesktopSourceKind");
+const QString loginPathKey = QStringLiteral("PlindoLoginImagePath");
+const QString loginKindKey = QStringLiteral("PlindoLoginSourceKind");
+const QString pausedKey = QStringLiteral("PlindoPaused");
+
+using namespace std::chrono_literals;
+constexpr Scheduler::Duration catchUpDelays[] = {500ms, 2000ms, 5000ms};
+constexpr Scheduler::Duration launchResetDelays[] = {2000ms, 8000ms};
+
+bool fileExists(const QUrl& url) {
+    return QFileInfo::exists(url.toLocalFile());
+}
+
+} // namespace
+
+WallpaperSwitcher::WallpaperSwitcher(Platform& platform, CanvasWindowFactory& windows,
+                                     ImageLoading& images, LiveLockScreen* liveLockScreen,
+                                     PosterLocation posters, QObject* parent)
+    : QObject(parent), platform_(platform), service_(platform), live_(liveLockScreen),
+      posters_(std::move(posters)),
+      canvas_(std::make_unique<DesktopCanvas>(*platform.screens, windows, images)) {
+    load();
+}
+
+WallpaperSwitcher::~WallpaperSwitcher() {
+    reconcileTimer_.reset();
+    for (const auto& connection : std::as_const(workspaceObservers_))
+        disconnect(connection);
+}
+
+void WallpaperSwitcher::load() {
+    settlesAt_ = platform_.clock->now().addMSecs(settlePeriod.count());
+    UserDefaults& defaults = *platform_.defaults;
+    if (const auto path = defaults.string(desktopPathKey))
+        desktopSource_ = DesktopSource::from(
+            defaults.string(desktopKindKey).value_or(QStringLiteral("image")), *path);
+    if (const auto path = defaults.string(loginPathKey))
+        loginSource_ = LoginSource::from(
+            defaults.string(loginKindKey).value_or(QStringLiteral("image")), *path);
+    isPaused_ = defaults.boolean(pausedKey).value_or(false);
+    applyState();
+}
+
+std::optional<QUrl> WallpaperSwitcher::savedDesktopURL() const {
+    if (!desktopSource_)
+        return std::nullopt;
+    return desktopSource_->url();
+}
+
+std::optional<QUrl> WallpaperSwitcher::savedLoginURL() const {
+    if (!loginSource_)
+        return std::nullopt;
+    return loginSource_->url();
+}
+
+std::optional<QUrl> WallpaperSwitcher::savedLoginVideoURL() const {
+    if (!loginSource_ || !loginSource_->isVideo())
+        return std::nullopt;
+    return loginSource_->url();
+}
+
+void WallpaperSwitcher::setPaused(bool paused) {
+    isPaused_ = paused;
+    platform_.defaults->setBool(pausedKey, paused);
+    if (paused) {
+        stopReconciliation();
+        canvas_->tearDown();
+    } else {
+        applyState();
+    }
+}
+
+bool WallpaperSwitcher::hasValidChoices() const {
+    if (!desktopSource_ || !loginSource_)
+        return false;
+    if (!fileExists(desktopSource_->url()))
+        return false;
+    return loginSource_->isVideo() || fileExists(loginSource_->url());
+}
+
+Result<LoginSource> WallpaperSwitcher::requireLogin() const {
+    if (loginSource_ && fileExists(loginSource_->url()))
+        return *loginSource_;
+    return Error::of(WallpaperSwitcherError::missingLockImage);
+}
+
+Result<DesktopSource> WallpaperSwitcher::requireDesktop() const {
+    if (desktopSource_ && fileExists(desktopSource_->url()))
+        return *desktopSource_;
+    return Error::of(WallpaperSwitcherError::missingDesktopImage);
+}
+
+void WallpaperSwitcher::persistDesktopSource() {
+    if (!desktopSource_)
+        return;
+    platform_.defaults->setString(desktopPathKey, desktopSource_->url().toLocalFile());
+    platform_.defaults->setString(desktopKindKey, desktopSource_->kindString());
+}
+
+QCoro::Task<Result<QString>> WallpaperSwitcher::applyAndArm(std::optional<DesktopSource> desktop,
+                                                            std::optional<LoginSource> login,
+                                                            bool legacyInstall) {
+    if (isPaused_)
+        co_return Error::of(WallpaperSwitcherError::paused);
+    if (!login) {
+        Result<LoginSource> saved = requireLogin();
+        if (!saved)
+            co_return saved.error();
+        login = saved.value();
+    }
+    if (!desktop) {
+        Result<DesktopSource> saved = requireDesktop();
+        if (!saved)
+            co_return saved.error();
+        desktop = saved.value();
+    }
+
+    QPointer<WallpaperSwitcher> self(this);
+    if (login->isVideo()) {
+        if (!live_)
+            co_return Error::platform(
+                QStringLiteral("Live lock screens are not available on this system."));
+        Result<QUrl> registered = co_await live_->setLiveLockScreen(login->url(), std::nullopt);
+        if (!registered)
+            co_return registered.error();
+        if (!self)
+            co_return Error::platform(QStringLiteral("Plindo is quitting."));
+        const QUrl copy = registered.value();
+        arm(*desktop, LoginSource::video(copy));
+        co_return QStringLiteral("Live lock screen set (") + QFileInfo(copy.path()).fileName() +
+            QStringLiteral(")");
+    }
+
+    Result<QString> message = co_await service_.apply(login->url(), legacyInstall);
+    if (!message)
+        co_return message.error();
+    if (!self)
+        co_return Error::platform(QStringLiteral("Plindo is quitting."));
+    arm(*desktop, *login);
+    co_return message.value();
+}
+
+void WallpaperSwitcher::arm(const DesktopSource& desktop, const LoginSource& login) {
+    desktopSource_ = desktop;
+    loginSource_ = login;
+    UserDefaults& defaults = *platform_.defaults;
+    defaults.setString(desktopPathKey, desktop.url().toLocalFile());
+    defaults.setString(desktopKindKey, desktop.kindString());
+    defaults.setString(loginPathKey, login.url().toLocalFile());
+    defaults.setString(loginKindKey, login.kindString());
+    settlesAt_ = platform_.clock->now().addMSecs(settlePeriod.count());
+    pendingAdoptionURL_.reset();
+    pendingAdoptionSince_.reset();
+    applyState();
+    scheduleCatchUpSweeps();
+    postStateChanged();
+}
+
+void WallpaperSwitcher::applyState() {
+    if (isPaused_ || !hasValidChoices())
+        return;
+    if (loginSource_->isImage())
+        setSystemWallpaperTracked(loginSource_->url(), std::nullopt);
+    canvas_->show(*desktopSource_);
+    startReconciliation();
+}
+
+void WallpaperSwitcher::setSystemWallpaperTracked(const QUrl& url,
+                                                  const std::optional<QList<Display>>& screens) {
+    const QList<Display> displays = screens ? *screens : platform_.screens->screens();
+    for (const Display& display : displays) {
+        // A refusal is ignored: the next sweep sees what the display shows instead.
+        (void)platform_.desktopPictures->setDesktopImageUrl(url, display,
+                                                            DesktopImageOptions::fitting());
+        if (display.number)
+            expectedSystemURLs_[*display.number] = url;
+    }
+}
+
+void WallpaperSwitcher::setSystemWallpaper(const QUrl& url) {
+    for (const Display& display : platform_.screens->screens())
+        (void)platform_.desktopPictures->setDesktopImageUrl(url, display,
+                                                            DesktopImageOptions::fitting());
+}
+
+void WallpaperSwitcher::reapplyAtLaunchIfNeeded() {
+    if (didReapplyAtLaunch_)
+        return;
+    didReapplyAtLaunch_ = true;
+    if (isPaused_ || !desktopSource_ || !loginSource_ || !fileExists(desktopSource_->url()))
+        return;
+    const DesktopSource desktop = *desktopSource_;
+    const LoginSource login = *loginSource_;
+    platform_.scheduler->post(this, [this, desktop, login] {
+        // The task runs up to its first wait here; it holds the switcher through a guard.
+        restoreAtLaunch(desktop, login);
+        if (!loginSource_ || !loginSource_->isImage())
+            return;
+        for (const Scheduler::Duration delay : launchResetDelays) {
+            platform_.scheduler->after(delay, this, [this] {
+                if (isPaused_ || !hasValidChoices() || !loginSource_->isImage())
+                    return;
+                setSystemWallpaperTracked(loginSource_->url(), std::nullopt);
+            });
+        }
+    });
+}
+
+QCoro::Task<void> WallpaperSwitcher::restoreAtLaunch(DesktopSource desktop, LoginSource login) {
+    QPointer<WallpaperSwitcher> self(this);
+    if (login.isVideo()) {
+        Result<std::optional<QUrl>> reactivated =
+            live_ ? co_await live_->reactivateAerial(login.url())
+                  : Result<std::optional<QUrl>>(Error::platform(
+                        QStringLiteral("Live lock screens are not available on this system.")));
+        if (!self)
+            co_return;
+        if (!reactivated) {
+            qWarning().noquote() << QStringLiteral("Plindo: could not restore live lock screen ") +
+                                        login.url().toLocalFile() + QStringLiteral(": ") +
+                                        reactivated.error().localizedDescription();
+            applyState();
+            co_return;
+        }
+        const std::optional<QUrl>& replacement = reactivated.value();
+        if (!replacement || *replacement == login.url()) {
+            applyState();
+            co_return;
+        }
+        arm(desktop, LoginSource::video(*replacement));
+        co_return;
+    }
+
+    if (!fileExists(login.url()))
+        co_return;
+    (void)co_await service_.apply(login.url(), false);
+    if (!self)
+        co_return;
+    applyState();
+}
+
+void WallpaperSwitcher::restoreDesktopImage() {
+    stopReconciliation();
+    canvas_->tearDown();
+    if (loginSource_ && loginSource_->isVideo())
+        return;
+    if (!desktopSource_)
+        return;
+    if (desktopSource_->isVideo()) {
+        const QUrl poster = cachedPoster(desktopSource_->url());
+        if (fileExists(poster))
+            setSystemWallpaper(poster);
+        return;
+    }
+    if (fileExists(desktopSource_->url()))
+        setSystemWallpaper(desktopSource_->url());
+}
+
+QUrl WallpaperSwitcher::cachedPoster(const QUrl& video) const {
+    const QString baseName = QFileInfo(video.path()).completeBaseName();
+    const QString name = posters_.sanitized ? posters_.sanitized(baseName) : baseName;
+    return QUrl::fromLocalFile(
+        QDir(posters_.directory).filePath(name + QStringLiteral("-poster.png")));
+}
+
+void WallpaperSwitcher::startReconciliation() {
+    if (workspaceObservers_.isEmpty())
+        observeWorkspace();
+    if (reconcileTimer_)
+        return;
+    platform_.scheduler->post(this, [this] { reconcile(); });
+    reconcileTimer_ = platform_.scheduler->every(sweepPeriod, this, [this] { reconcile(); });
+}
+
+void WallpaperSwitcher::stopReconciliation() {
+    reconcileTimer_.reset();
+    pendingAdoptionURL_.reset();
+    pendingAdoptionSince_.reset();
+    for (const auto& connection : std::as_const(workspaceObservers_))
+        disconnect(connection);
+    workspaceObservers_.clear();
+}
+
+void WallpaperSwitcher::observeWorkspace() {
+    Workspace* workspace = platform_.workspace;
+    if (!workspace)
+        return;
+    workspaceObservers_.append(
+        connect(workspace, &Workspace::didWake, this, [this] { scheduleCatchUpSweeps(); }));
+    workspaceObservers_.append(
+        connect(workspace, &Workspace::screensDidWake, this, [this] { scheduleCatchUpSweeps(); }));
+}
+
+void WallpaperSwitcher::scheduleCatchUpSweeps() {
+    for (const Scheduler::Duration delay : catchUpDelays)
+        platform_.scheduler->after(delay, this, [this] { reconcile(); });
+}
+
+void WallpaperSwitcher::reconcile() {
+    if (isPaused_ || !hasValidChoices())
+        return;
+    canvas_->reconcile();
+    if (loginSource_->isImage())
+        reconcileStaticLock(loginSource_->url());
+}
+
+bool WallpaperSwitcher::isDefaultPicture(const QUrl& url) const {
+    if (!url.isLocalFile())
+        return false;
+    return QDir::cleanPath(url.toLocalFile()) ==
+           QDir::cleanPath(platform_.paths->system(defaultDesktopPicture));
+}
+
+void WallpaperSwitcher::reconcileStaticLock(const QUrl& lock) {
+    std::optional<QUrl> foreign;
+    for (const Display& display : platform_.screens->screens()) {
+        if (!display.number)
+            continue;
+        const quint32 number = *display.number;
+        const std::optional<QUrl> current = platform_.desktopPictures->desktopImageUrl(display);
+        const auto expected = expectedSystemURLs_.find(number);
+        const bool hasExpected = expected != expectedSystemURLs_.end();
+        if (!current) {
+            if (hasExpected)
+                setSystemWallpaperTracked(lock, QList<Display>{display});
+            continue;
+        }
+        if ((hasExpected && expected->second == *current) || *current == lock) {
+            expectedSystemURLs_[number] = lock;
+            clearPendingAdoptionIfMatching(current);
+            continue;
+        }
+        if (isDefaultPicture(*current)) {
+            setSystemWallpaperTracked(lock, QList<Display>{display});
+            continue;
+        }
+        if (!foreign)
+            foreign = current;
+    }
+
+    if (!foreign) {
+        pendingAdoptionURL_.reset();
+        pendingAdoptionSince_.reset();
+        return;
+    }
+    const QDateTime now = platform_.clock->now();
+    if (now < settlesAt_)
+        return;
+    if (pendingAdoptionURL_ != foreign) {
+        pendingAdoptionURL_ = foreign;
+        pendingAdoptionSince_ = now;
+        return;
+    }
+    if (!pendingAdoptionSince_)
+        return;
+    if (pendingAdoptionSince_->msecsTo(now) >= adoptionConfirmation.count()) {
+        pendingAdoptionURL_.reset();
+        pendingAdoptionSince_.reset();
+        adoptExternalChange(*foreign, lock);
+    }
+}
+
+void WallpaperSwitcher::clearPendingAdoptionIfMatching(const std::optional<QUrl>& url) {
+    if (!url)
+        return;
+    if (pendingAdoptionURL_ == url) {
+        pendingAdoptionURL_.reset();
+        pendingAdoptionSince_.reset();
+    }
+}
+
+void WallpaperSwitcher::adoptExternalChange(const QUrl& url, const QUrl& login) {
+    const DesktopSource candidate = DesktopSource::infer(url);
+    if (candidate.isVideo()) {
+        if (!fileExists(candidate.url()))
+            return;
+    } else if (!ImageFiles::isImage(candidate.url().toLocalFile())) {
+        return;
+    }
+    desktopSource_ = candidate;
+    persistDesktopSource();
+    canvas_->show(candidate);
+    setSystemWallpaperTracked(login, std::nullopt);
+    postStateChanged();
+}
+
+void WallpaperSwitcher::postStateChanged() {
+    if (platform_.notifications)
+        platform_.notifications->post(Notifications::plindoStateChanged);
+}
+
+} // namespace plindo
