@@ -1,0 +1,332 @@
+#include "core/WallpaperImageStore.h"
+
+#include "core/ImageDecodeError.h"
+#include "support/Await.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QPainter>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace plindo;
+using plindo::test::waitUntil;
+
+namespace {
+
+// Four-byte big-endian number, as PNG and TIFF headers spell them.
+QByteArray be32(quint32 v) {
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+quint32 crc32(const QByteArray& data) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (char ch : data) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
+    const QByteArray body = type + data;
+    return be32(quint32(data.size())) + body + be32(crc32(body));
+}
+
+// A PNG claiming `w` × `h` RGB pixels whose data stream holds only a few rows of zeros: the shape
+// of a decompression bomb, which is small on disk and huge in memory.
+QByteArray pngHeader(quint32 w, quint32 h) {
+    const QByteArray zlib = qCompress(QByteArray(4096, '\0')).mid(4); // drop Qt's length prefix
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) +
+           pngChunk("IHDR", be32(w) + be32(h) + QByteArray("\x08\x02\x00\x00\x00", 5)) +
+           pngChunk("IDAT", zlib);
+}
+
+// Inserts an EXIF segment with the given orientation right after a JPEG's start marker.
+QByteArray withExifOrientation(const QByteArray& jpeg, quint16 orientation) {
+    QByteArray tiff("MM\x00\x2a\x00\x00\x00\x08", 8);
+    tiff += QByteArray("\x00\x01", 2);                         // one entry
+    tiff += QByteArray("\x01\x12\x00\x03\x00\x00\x00\x01", 8); // Orientation, SHORT, count 1
+    tiff += char(orientation >> 8);
+    tiff += char(orientation & 0xff);
+    tiff += QByteArray(2, '\0');
+    tiff += QByteArray(4, '\0'); // no next IFD
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xff\xe1", 2);
+    segment += char((payload.size() + 2) >> 8);
+    segment += char((payload.size() + 2) & 0xff);
+    return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+class WallpaperImageStoreTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QUrl url(const QString& name) const { return QUrl::fromLocalFile(path(name)); }
+
+    QString writeImage(const QString& name, const QImage& image, const char* format) {
+        EXPECT_TRUE(image.save(path(name), format, 95));
+        return path(name);
+    }
+    QString writeFilled(const QString& name, int w, int h, QColor color = Qt::darkCyan,
+                        const char* format = "PNG") {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(color);
+        return writeImage(name, image, format);
+    }
+    QString writeBytes(const QString& name, const QByteArray& bytes) {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path(name);
+    }
+
+    // Blocks every thread of `pool` until released, so that requests queue up behind it.
+    void block() {
+        pool.setMaxThreadCount(1);
+        pool.start([this] { gate.acquire(); });
+    }
+    void release() { gate.release(); }
+
+    QTemporaryDir dir;
+    QThreadPool pool;
+    QSemaphore gate;
+};
+
+struct Delivery {
+    int tag;
+    std::optional<QImage> image;
+    bool onMainThread;
+};
+
+ImageLoading::Completion recordInto(std::vector<Delivery>& out, int tag) {
+    return [&out, tag](std::optional<QImage> image) {
+        out.push_back({tag, std::move(image),
+                       QThread::currentThread() == QCoreApplication::instance()->thread()});
+    };
+}
+
+TEST_F(WallpaperImageStoreTest, concurrentRequestsForOneSizeShareOneDecodeInOrder) {
+    writeFilled("a.png", 800, 600);
+    WallpaperImageStore store(&pool);
+    std::vector<Delivery> got;
+    block();
+    store.load(url("a.png"), 1800, recordInto(got, 1));
+    store.load(url("a.png"), 1800, recordInto(got, 2));
+    EXPECT_TRUE(got.empty()) << "no completion before the decode ends";
+    release();
+    ASSERT_TRUE(waitUntil([&] { return got.size() == 2; }));
+
+    EXPECT_EQ(store.decodeCount(), 1);
+    EXPECT_EQ(got[0].tag, 1);
+    EXPECT_EQ(got[1].tag, 2);
+    ASSERT_TRUE(got[0].image && got[1].image);
+    EXPECT_EQ(got[0].image->cacheKey(), got[1].image->cacheKey()) << "one image, shared";
+    EXPECT_TRUE(got[0].onMainThread && got[1].onMainThread);
+}
+
+TEST_F(WallpaperImageStoreTest, twoSizesDecodeTwiceAndThePlainKeyKeepsTheWiderWhicheverEndsLast) {
+    writeFilled("big.jpg", 3000, 2000, Qt::darkCyan, "JPEG");
+    for (const std::vector<int>& order : {std::vector{160, 1800}, std::vector{1800, 160}}) {
+        WallpaperImageStore store(&pool);
+        std::vector<Delivery> got;
+        block(); // one worker: decodes end in request order
+        for (int size : order)
+            store.load(url("big.jpg"), size, recordInto(got, size));
+        release();
+        ASSERT_TRUE(waitUntil([&] { return got.size() == 2; }));
+        EXPECT_EQ(store.decodeCount(), 2);
+        for (const Delivery& d : got) {
+            ASSERT_TRUE(d.image);
+            EXPECT_EQ(std::max(d.image->width(), d.image->height()), d.tag);
+        }
+        const auto plain = store.cachedImage(url("big.jpg"));
+        ASSERT_TRUE(plain);
+        EXPECT_EQ(plain->size(), QSize(1800, 1200)) << "order " << order[0] << "," << order[1];
+    }
+}
+
+TEST_F(WallpaperImageStoreTest, aCacheHitIsAnsweredBeforeLoadReturns) {
+    writeFilled("a.png", 300, 200);
+    WallpaperImageStore store(&pool);
+    std::vector<Delivery> got;
+    store.load(url("a.png"), 1800, recordInto(got, 1));
+    ASSERT_TRUE(waitUntil([&] { return got.size() == 1; }));
+    store.load(url("a.png"), 1800, recordInto(got, 2));
+    ASSERT_EQ(got.size(), 2u) << "synchronous";
+    EXPECT_EQ(store.decodeCount(), 1);
+    EXPECT_EQ(got[1].image->cacheKey(), got[0].image->cacheKey());
+}
+
+TEST_F(WallpaperImageStoreTest, aMissingFileGivesNothingAndIsDecodedAgainNextTime) {
+    WallpaperImageStore store(&pool);
+    std::vector<Delivery> got;
+    store.load(url("later.png"), 1800, recordInto(got, 1));
+    ASSERT_TRUE(waitUntil([&] { return got.size() == 1; }));
+    EXPECT_FALSE(got[0].image);
+    EXPECT_TRUE(got[0].onMainThread);
+    EXPECT_FALSE(store.cachedImage(url("later.png")));
+
+    writeFilled("later.png", 40, 30);
+    store.load(url("later.png"), 1800, recordInto(got, 2));
+    ASSERT_TRUE(waitUntil([&] { return got.size() == 2; }));
+    EXPECT_EQ(store.decodeCount(), 2);
+    ASSERT_TRUE(got[1].image);
+    EXPECT_EQ(got[1].image->size(), QSize(40, 30));
+}
+
+TEST_F(WallpaperImageStoreTest, aSmallImageIsNeverEnlarged) {
+    writeFilled("small.jpg", 600, 400, Qt::darkCyan, "JPEG");
+    const auto image = WallpaperImageStore::decodeDownsampledImage(path("small.jpg"), 1800);
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(image->size(), QSize(600, 400));
+}
+
+TEST_F(WallpaperImageStoreTest, theLongerSideIsLimitedForEitherOrientation) {
+    writeFilled("wide.png", 2400, 1000);
+    writeFilled("tall.png", 1000, 2400);
+    EXPECT_EQ(WallpaperImageStore::decodeDownsampledImage(path("wide.png"), 1200)->size(),
+              QSize(1200, 500));
+    EXPECT_EQ(WallpaperImageStore::decodeDownsampledImage(path("tall.png"), 1200)->size(),
+              QSize(500, 1200));
+}
+
+TEST_F(WallpaperImageStoreTest, theFilesOrientationIsApplied) {
+    // Stored 600 × 400, left half red and right half blue; orientation 6 turns it a quarter
+    // clockwise, so it shows 400 × 600 with red on top.
+    QImage stored(600, 400, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    QPainter(&stored).fillRect(0, 0, 300, 400, Qt::red);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(stored.save(&buffer, "JPEG", 95));
+    }
+    writeBytes("rotated.jpg", withExifOrientation(jpeg, 6));
+
+    const auto image = WallpaperImageStore::decodeDownsampledImage(path("rotated.jpg"), 1800);
+    ASSERT_TRUE(image.ok());
+    ASSERT_EQ(image->size(), QSize(400, 600));
+    EXPECT_GT(qRed(image->pixel(200, 100)), 200);
+    EXPECT_LT(qBlue(image->pixel(200, 100)), 60);
+    EXPECT_GT(qBlue(image->pixel(200, 500)), 200);
+}
+
+TEST_F(WallpaperImageStoreTest, badFilesGiveNothingWithoutCrashing) {
+    QByteArray jpeg;
+    {
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 90);
+    }
+    const std::vector<std::pair<QString, QByteArray>> cases = {
+        {"empty.png", {}},
+        {"truncated.jpg", jpeg.left(jpeg.size() / 2)},
+        {"words.jpg", "this is not an image\n"},
+        {"zero.png", pngHeader(0, 0)},
+        {"headeronly.png", pngHeader(64, 64)},
+    };
+    WallpaperImageStore store(&pool);
+    for (const auto& [name, bytes] : cases) {
+        writeBytes(name, bytes);
+        const auto direct = WallpaperImageStore::decodeDownsampledImage(path(name), 1800);
+        ASSERT_FALSE(direct.ok()) << name.toStdString();
+        EXPECT_TRUE(direct.error().is(ImageDecodeError::unreadable)) << name.toStdString();
+
+        std::vector<Delivery> got;
+        store.load(url(name), 1800, recordInto(got, 0));
+        ASSERT_TRUE(waitUntil([&] { return got.size() == 1; })) << name.toStdString();
+        EXPECT_FALSE(got[0].image) << name.toStdString();
+        EXPECT_FALSE(store.cachedImage(url(name))) << name.toStdString();
+    }
+}
+
+TEST_F(WallpaperImageStoreTest, aHeaderClaimingTooManyPixelsIsRefusedBeforeDecoding) {
+    writeBytes("bomb.png", pngHeader(20000, 20000));
+    const auto result = WallpaperImageStore::decodeDownsampledImage(path("bomb.png"), 1800);
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().is(ImageDecodeError::tooLarge));
+}
+
+TEST_F(WallpaperImageStoreTest, anyDepthAndBandCountBecomesEightBitSrgb) {
+    struct Case {
+        const char* name;
+        QImage::Format format;
+        QColor color;
+        QImage::Format expected;
+    };
+    const Case cases[] = {
+        {"grey8", QImage::Format_Grayscale8, QColor(128, 128, 128), QImage::Format_RGB32},
+        {"grey16", QImage::Format_Grayscale16, QColor(200, 200, 200), QImage::Format_RGB32},
+        {"rgb8", QImage::Format_RGB888, QColor(200, 40, 90), QImage::Format_RGB32},
+        {"rgb16", QImage::Format_RGBX64, QColor(20, 180, 240), QImage::Format_RGB32},
+        {"rgba8", QImage::Format_ARGB32, QColor(200, 40, 90, 128), QImage::Format_ARGB32},
+        {"rgba16", QImage::Format_RGBA64, QColor(20, 180, 240, 64), QImage::Format_ARGB32},
+    };
+    for (const Case& c : cases) {
+        QImage source(50, 40, c.format);
+        source.fill(c.color);
+        const QString file = writeImage(QString::fromLatin1(c.name) + ".png", source, "PNG");
+        const auto image = WallpaperImageStore::decodeDownsampledImage(file, 1800);
+        ASSERT_TRUE(image.ok()) << c.name;
+        EXPECT_EQ(image->format(), c.expected) << c.name;
+        EXPECT_EQ(image->size(), QSize(50, 40)) << c.name;
+        const QColor got = image->pixelColor(25, 20);
+        EXPECT_NEAR(got.red(), c.color.red(), 2) << c.name;
+        EXPECT_NEAR(got.green(), c.color.green(), 2) << c.name;
+        EXPECT_NEAR(got.blue(), c.color.blue(), 2) << c.name;
+        EXPECT_NEAR(got.alpha(), c.color.alpha(), 2) << c.name;
+    }
+}
+
+TEST_F(WallpaperImageStoreTest, aFileNameEndingInBracketsIsAFileNameNotDecoderOptions) {
+    writeFilled("shot.jpg[shrink=8]", 1600, 800, Qt::darkCyan, "JPEG");
+    const auto image =
+        WallpaperImageStore::decodeDownsampledImage(path("shot.jpg[shrink=8]"), 1800);
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(image->size(), QSize(1600, 800));
+}
+
+TEST_F(WallpaperImageStoreTest, theCacheHoldsAtMostItsEntryLimit) {
+    // Each decode fills two entries (sized and plain key), so 201 files overflow 400 entries.
+    WallpaperImageStore store(&pool);
+    const int files = WallpaperImageStore::countLimit / 2 + 1;
+    int delivered = 0;
+    for (int i = 0; i < files; ++i) {
+        const QString name = QStringLiteral("t%1.png").arg(i);
+        writeFilled(name, 8, 8);
+        store.load(url(name), 16, [&](std::optional<QImage>) { ++delivered; });
+        ASSERT_TRUE(waitUntil([&] { return delivered == i + 1; }));
+    }
+    EXPECT_FALSE(store.cachedImage(url("t0.png"))) << "the least recently used is evicted";
+    EXPECT_TRUE(store.cachedImage(url(QStringLiteral("t%1.png").arg(files - 1))));
+}
+
+TEST_F(WallpaperImageStoreTest, completionsOfADestroyedStoreAreDropped) {
+    writeFilled("a.png", 64, 64);
+    bool called = false;
+    block();
+    {
+        WallpaperImageStore store(&pool);
+        store.load(url("a.png"), 1800, [&](std::optional<QImage>) { called = true; });
+    }
+    release();
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
+}
+
+} // namespace
