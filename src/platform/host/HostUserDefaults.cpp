@@ -1,0 +1,183 @@
+#include "platform/host/HostUserDefaults.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plindo::host {
+
+namespace {
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+void syncDirectory(const QString& directory) {
+    const int fd =
+        ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+HostUserDefaults::HostUserDefaults(QString filePath) : path_(std::move(filePath)) {}
+
+QString HostUserDefaults::domainFile(const Paths& paths) {
+    return paths.home(QStringLiteral("Library/Preferences/") + domain + QStringLiteral(".plist"));
+}
+
+HostUserDefaults::Stamp HostUserDefaults::stampOfFile() const {
+    struct stat st {};
+    Stamp stamp;
+    if (::stat(QFile::encodeName(path_).constData(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = quint64(st.st_size);
+    stamp.mtimeSec = st.st_mtim.tv_sec;
+    stamp.mtimeNsec = st.st_mtim.tv_nsec;
+    stamp.ctimeSec = st.st_ctim.tv_sec;
+    stamp.ctimeNsec = st.st_ctim.tv_nsec;
+    return stamp;
+}
+
+void HostUserDefaults::refreshLocked() const {
+    if (!loaded_ || stampOfFile() != stamp_)
+        loadLocked();
+}
+
+void HostUserDefaults::loadLocked() const {
+    loaded_ = true;
+    stamp_ = stampOfFile();
+    values_ = PropertyListDictionary();
+    if (!stamp_.exists)
+        return;
+    QFile file(path_);
+    std::optional<PropertyListDictionary> parsed;
+    if (file.open(QIODevice::ReadOnly))
+        parsed = PropertyListDictionary::fromData(file.readAll());
+    if (parsed) {
+        values_ = std::move(*parsed);
+        return;
+    }
+    const QString aside =
+        path_ + QStringLiteral(".corrupt-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    if (QFile::rename(path_, aside)) {
+        qWarning().noquote() << "Plindo: unreadable defaults file kept aside as" << aside;
+        stamp_ = stampOfFile();
+    } else {
+        // The stamp stays that of the bad file, so it is not read (nor logged) again until it
+        // changes.
+        qWarning().noquote() << "Plindo: unreadable defaults file" << path_
+                             << "could not be moved aside; starting empty";
+    }
+}
+
+bool HostUserDefaults::writeFileLocked(const QByteArray& bytes) {
+    const QFileInfo info(path_);
+    const QString directory = info.absolutePath();
+    if (!QDir().mkpath(directory))
+        return false;
+    QByteArray tempName = QFile::encodeName(path_ + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok)
+        ok = ::rename(tempName.constData(), QFile::encodeName(path_).constData()) == 0;
+    if (!ok) {
+        ::unlink(tempName.constData());
+        return false;
+    }
+    syncDirectory(directory);
+    return true;
+}
+
+template <typename F> void HostUserDefaults::write(F change) {
+    QMutexLocker locker(&mutex_);
+    // Another process may write the same file (the defaults tool while the app runs): hold its lock
+    // across read-modify-write so neither loses the other's key.
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    QLockFile lock(path_ + QStringLiteral(".lock"));
+    const bool locked = lock.tryLock(5000);
+    refreshLocked();
+    change(values_);
+    lastWriteOk_ = writeFileLocked(values_.toBinary());
+    if (lastWriteOk_)
+        stamp_ = stampOfFile();
+    else
+        qWarning().noquote() << "Plindo: failed to write " + path_;
+    if (locked)
+        lock.unlock();
+}
+
+std::optional<QString> HostUserDefaults::string(const QString& key) const {
+    QMutexLocker locker(&mutex_);
+    refreshLocked();
+    return values_.string(key);
+}
+
+std::optional<bool> HostUserDefaults::boolean(const QString& key) const {
+    QMutexLocker locker(&mutex_);
+    refreshLocked();
+    return values_.boolean(key);
+}
+
+std::optional<StringDictionary> HostUserDefaults::dictionary(const QString& key) const {
+    QMutexLocker locker(&mutex_);
+    refreshLocked();
+    return values_.dictionary(key);
+}
+
+QVariantMap HostUserDefaults::values() const {
+    QMutexLocker locker(&mutex_);
+    refreshLocked();
+    QVariantMap result;
+    for (const QString& key : values_.keys())
+        result.insert(key, values_.value(key));
+    return result;
+}
+
+bool HostUserDefaults::lastWriteSucceeded() const {
+    QMutexLocker locker(&mutex_);
+    return lastWriteOk_;
+}
+
+void HostUserDefaults::setString(const QString& key, const QString& value) {
+    write([&](PropertyListDictionary& d) { d.setString(key, value); });
+}
+
+void HostUserDefaults::setBool(const QString& key, bool value) {
+    write([&](PropertyListDictionary& d) { d.setBool(key, value); });
+}
+
+void HostUserDefaults::setDictionary(const QString& key, const StringDictionary& value) {
+    write([&](PropertyListDictionary& d) { d.setDictionary(key, value); });
+}
+
+void HostUserDefaults::remove(const QString& key) {
+    write([&](PropertyListDictionary& d) { d.remove(key); });
+}
+
+} // namespace plindo::host
