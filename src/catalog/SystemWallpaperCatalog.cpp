@@ -266,7 +266,12 @@ QStringList SystemWallpaperCatalog::orderedByAppleListing(const QStringList& nam
         }
     }
 
-    QCollator finder;
+    // Finder order follows the user's locale; the "C" locale has no collation rules (it would
+    // compare code points and ignore numbers), so English rules stand in for it.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator finder(locale);
     finder.setNumericMode(true);
     finder.setCaseSensitivity(Qt::CaseInsensitive);
     QStringList sorted = names;
