@@ -1,0 +1,99 @@
+#include "platform/host/HostCanvasWindow.h"
+
+#include "platform/CoverGeometry.h"
+#include "platform/host/HostVideoPlayer.h"
+#include "platform/host/X11DesktopHints.h"
+
+#include <QPainter>
+#include <QScreen>
+
+namespace plindo::host {
+
+HostCanvasWindow::HostCanvasWindow(QScreen* screen, const QRectF& frame) {
+    setObjectName(QString::fromLatin1(identifier));
+    setTitle(QString::fromLatin1(identifier));
+    setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+             Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnBottomHint);
+    if (screen)
+        setScreen(screen);
+    setGeometry(frame.toRect());
+    X11DesktopHints::prepare(*this);
+    create();
+    X11DesktopHints::apply(*this);
+}
+
+HostCanvasWindow::HostCanvasWindow(QScreen* screen, const QRectF& frame, QImage image)
+    : HostCanvasWindow(screen, frame) {
+    image_ = std::move(image);
+}
+
+HostCanvasWindow::HostCanvasWindow(QScreen* screen, const QRectF& frame, HostVideoPlayer* player)
+    : HostCanvasWindow(screen, frame) {
+    player_ = player;
+    if (player)
+        connect(player, &HostVideoPlayer::frameChanged, this, [this] { update(); });
+}
+
+HostCanvasWindow::~HostCanvasWindow() = default;
+
+QRectF HostCanvasWindow::frame() const {
+    return QRectF(geometry());
+}
+
+void HostCanvasWindow::setFrame(const QRectF& frame) {
+    setGeometry(frame.toRect());
+}
+
+void HostCanvasWindow::orderFront() {
+    show();
+    raise();
+}
+
+void HostCanvasWindow::orderOut() {
+    hide();
+}
+
+void HostCanvasWindow::resizeEvent(QResizeEvent*) {
+    scaled_ = {};
+}
+
+QImage HostCanvasWindow::scaledStill() {
+    if (image_.isNull() || image_.width() <= 0 || image_.height() <= 0)
+        return {};
+    const qreal dpr = devicePixelRatio();
+    const QRectF cover = coverRect(QSizeF(image_.size()), QSizeF(size()) * dpr);
+    const QSize pixels = cover.size().toSize();
+    if (scaled_.isNull() || scaled_.size() != pixels) {
+        scaled_ = pixels == image_.size()
+                      ? image_
+                      : image_.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled_.setDevicePixelRatio(dpr);
+    }
+    return scaled_;
+}
+
+void HostCanvasWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRect(QPoint(0, 0), size()), Qt::black);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+
+    if (player_) {
+        const QImage frame = player_->currentFrame();
+        const QRectF target = coverRect(QSizeF(frame.size()), QSizeF(size()));
+        if (target.isEmpty())
+            return;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, frame);
+        ++paintedImages_;
+        return;
+    }
+    const QImage still = scaledStill();
+    if (still.isNull())
+        return;
+    const QRectF target = coverRect(QSizeF(image_.size()), QSizeF(size()));
+    painter.drawImage(target.topLeft(), still);
+    ++paintedImages_;
+}
+
+} // namespace plindo::host

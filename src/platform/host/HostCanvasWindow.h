@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/CanvasWindows.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRasterWindow>
+
+class QScreen;
+
+namespace plindo::host {
+
+class HostVideoPlayer;
+
+// A canvas window on the host: a frameless raster window of desktop type (on X11) that covers one
+// screen, ignores input and focus, and paints black plus an image or the current frame of a video
+// player by the cover rule. Main thread only.
+class HostCanvasWindow : public QRasterWindow, public CanvasWindow {
+    Q_OBJECT
+public:
+    static constexpr const char* identifier = "PlindoCanvas";
+
+    // A window that shows `image` (black when null).
+    HostCanvasWindow(QScreen* screen, const QRectF& frame, QImage image);
+    // A window that shows `player`'s frames as they come.
+    HostCanvasWindow(QScreen* screen, const QRectF& frame, HostVideoPlayer* player);
+    ~HostCanvasWindow() override;
+
+    QRectF frame() const override;
+    void setFrame(const QRectF& frame) override;
+    void orderFront() override;
+    void orderOut() override;
+
+    // Paints so far that drew an image or a frame (not just black). For tests.
+    int paintedImages() const { return paintedImages_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    HostCanvasWindow(QScreen* screen, const QRectF& frame);
+
+    // The still image scaled once to the window's pixel size, so repaints only copy pixels.
+    QImage scaledStill();
+
+    QImage image_;
+    QImage scaled_;
+    QPointer<HostVideoPlayer> player_;
+    int paintedImages_ = 0;
+};
+
+} // namespace plindo::host

@@ -1,0 +1,44 @@
+#include "platform/host/HostCanvasWindowFactory.h"
+
+#include "platform/host/HostCanvasWindow.h"
+#include "platform/host/HostScreens.h"
+#include "platform/host/HostVideoPlayer.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace plindo::host {
+
+HostCanvasWindowFactory::HostCanvasWindowFactory(const HostScreens* screens) : screens_(screens) {}
+
+QScreen* HostCanvasWindowFactory::screenFor(const Display& display) const {
+    const QList<QScreen*> all = QGuiApplication::screens();
+    if (screens_ && display.number) {
+        for (QScreen* screen : all) {
+            if (screens_->numberOf(screen) == display.number)
+                return screen;
+        }
+    }
+    for (QScreen* screen : all) {
+        if (QRectF(screen->geometry()) == display.frame)
+            return screen;
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+std::unique_ptr<CanvasWindow> HostCanvasWindowFactory::createImageWindow(const Display& display,
+                                                                         const QImage& image) {
+    return std::make_unique<HostCanvasWindow>(screenFor(display), display.frame, image);
+}
+
+std::unique_ptr<CanvasWindow>
+HostCanvasWindowFactory::createVideoWindow(const Display& display, CanvasVideoPlayer& player) {
+    return std::make_unique<HostCanvasWindow>(screenFor(display), display.frame,
+                                              dynamic_cast<HostVideoPlayer*>(&player));
+}
+
+std::unique_ptr<CanvasVideoPlayer> HostCanvasWindowFactory::createVideoPlayer(const QUrl& url) {
+    return std::make_unique<HostVideoPlayer>(url);
+}
+
+} // namespace plindo::host

@@ -1,0 +1,315 @@
+#include "platform/host/HostVideoPlayer.h"
+
+#include <QFile>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libswscale/swscale.h>
+}
+
+#include <memory>
+#include <vector>
+
+namespace plindo::host {
+
+namespace {
+
+std::atomic<int> openDecoderCount{0};
+
+using Clock = std::chrono::steady_clock;
+constexpr AVRational microseconds{1, 1000000};
+// A frame this late means the process was stalled (suspended, swapped): restart the timing from
+// the current frame instead of racing through every late frame.
+constexpr std::chrono::milliseconds resyncAfter{250};
+
+struct FormatCloser {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct CodecCloser {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct ScalerFree {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+
+struct OpenDecoder {
+    OpenDecoder() { ++openDecoderCount; }
+    ~OpenDecoder() { --openDecoderCount; }
+    OpenDecoder(const OpenDecoder&) = delete;
+    OpenDecoder& operator=(const OpenDecoder&) = delete;
+};
+
+// Converts decoded frames to RGB32 images, reusing the buffers no window holds any more (a new
+// 8 MB allocation per 1080p frame would cost page faults on every frame).
+class FrameConverter {
+public:
+    QImage convert(const AVFrame* frame) {
+        const int w = frame->width;
+        const int h = frame->height;
+        SwsContext* next =
+            sws_getCachedContext(scaler_.release(), w, h, AVPixelFormat(frame->format), w, h,
+                                 AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        scaler_.reset(next);
+        if (!scaler_)
+            return {};
+        const int colorspace = frame->colorspace == AVCOL_SPC_UNSPECIFIED
+                                   ? (h >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601)
+                                   : int(frame->colorspace);
+        const int fullRange = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+        if (scaler_.get() != configured_ || colorspace != colorspace_ || fullRange != fullRange_) {
+            sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(colorspace), fullRange,
+                                     sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+            configured_ = scaler_.get();
+            colorspace_ = colorspace;
+            fullRange_ = fullRange;
+        }
+        QImage target = freeBuffer(QSize(w, h));
+        uint8_t* dst[4] = {target.bits(), nullptr, nullptr, nullptr};
+        const int dstStride[4] = {int(target.bytesPerLine()), 0, 0, 0};
+        sws_scale(scaler_.get(), frame->data, frame->linesize, 0, h, dst, dstStride);
+        return target;
+    }
+
+private:
+    QImage freeBuffer(QSize size) {
+        for (QImage& buffer : buffers_) {
+            if (buffer.size() == size && buffer.isDetached())
+                return buffer;
+        }
+        QImage fresh(size, QImage::Format_RGB32);
+        if (buffers_.size() < 4)
+            buffers_.push_back(fresh);
+        else
+            buffers_[next_++ % buffers_.size()] = fresh;
+        return fresh;
+    }
+
+    std::unique_ptr<SwsContext, ScalerFree> scaler_;
+    const SwsContext* configured_ = nullptr;
+    int colorspace_ = -1;
+    int fullRange_ = -1;
+    std::vector<QImage> buffers_;
+    size_t next_ = 0;
+};
+
+} // namespace
+
+HostVideoPlayer::HostVideoPlayer(QUrl url, Pacing pacing, QObject* parent)
+    : QObject(parent), url_(std::move(url)), pacing_(pacing) {}
+
+HostVideoPlayer::~HostVideoPlayer() {
+    stop();
+}
+
+void HostVideoPlayer::play() {
+    if (thread_.joinable()) {
+        std::lock_guard lock(wakeMutex_);
+        if (!stopping_)
+            return; // already playing
+    }
+    stop();
+    {
+        std::lock_guard lock(wakeMutex_);
+        stopping_ = false;
+    }
+    thread_ = std::thread([this] { run(); });
+}
+
+void HostVideoPlayer::stop() {
+    {
+        std::lock_guard lock(wakeMutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+QImage HostVideoPlayer::currentFrame() const {
+    QMutexLocker lock(&frameMutex_);
+    return current_;
+}
+
+void HostVideoPlayer::setFrameObserver(FrameObserver observer) {
+    observer_ = std::move(observer);
+}
+
+int HostVideoPlayer::openDecoders() {
+    return openDecoderCount;
+}
+
+bool HostVideoPlayer::sleepUntil(Clock::time_point deadline) {
+    std::unique_lock lock(wakeMutex_);
+    wake_.wait_until(lock, deadline, [this] { return stopping_; });
+    return !stopping_;
+}
+
+void HostVideoPlayer::publish(QImage frame) {
+    {
+        QMutexLocker lock(&frameMutex_);
+        current_ = std::move(frame);
+    }
+    if (!notifyPending_.exchange(true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                notifyPending_ = false;
+                emit frameChanged();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void HostVideoPlayer::run() {
+    // Local files only: the canvas never streams, and FFmpeg would otherwise follow any protocol.
+    if (!url_.isLocalFile())
+        return;
+    const QByteArray path = QFile::encodeName(url_.toLocalFile());
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext* rawFormat = nullptr;
+    const int opened = avformat_open_input(&rawFormat, path.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return;
+    std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0)
+        return;
+    const AVCodec* codec = nullptr;
+    const int streamIndex =
+        av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (streamIndex < 0 || !codec)
+        return;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (int(i) != streamIndex)
+            format->streams[i]->discard = AVDISCARD_ALL; // muted: audio is never even read
+    }
+    AVStream* stream = format->streams[streamIndex];
+    std::unique_ptr<AVCodecContext, CodecCloser> decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
+        return;
+    decoder->thread_count = 0; // as many as the machine has
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return;
+    OpenDecoder counted;
+
+    const AVRational timeBase = stream->time_base;
+    const AVRational rate =
+        stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    const int64_t nominalDurationUs =
+        rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), microseconds) : 33333;
+    const int64_t startTs = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    FrameConverter converter;
+
+    int loop = 0;
+    int framesThisLoop = 0;
+    int64_t firstUs = AV_NOPTS_VALUE; // timestamp of the file's first frame
+    int64_t endUs = AV_NOPTS_VALUE;   // where the file's last frame ends
+    int64_t lastUs = AV_NOPTS_VALUE;  // previous frame's timestamp in this pass
+    int64_t loopOffsetUs = 0;         // timeline length of the passes already played
+    bool clockStarted = false;
+    Clock::time_point origin;
+
+    // Paces and publishes one decoded frame; false when stopped.
+    auto present = [&](const AVFrame* decoded) {
+        int64_t ts = decoded->best_effort_timestamp;
+        if (ts == AV_NOPTS_VALUE)
+            ts = decoded->pts;
+        const int64_t us = ts != AV_NOPTS_VALUE       ? av_rescale_q(ts, timeBase, microseconds)
+                           : lastUs != AV_NOPTS_VALUE ? lastUs + nominalDurationUs
+                                                      : 0;
+        if (firstUs == AV_NOPTS_VALUE)
+            firstUs = us;
+        // After the seek back, frames before the first one (or repeats of the pass's last) are
+        // decoding leftovers: showing them would repeat a frame.
+        if (us < firstUs || (lastUs != AV_NOPTS_VALUE && us <= lastUs))
+            return true;
+        const int64_t durationUs = decoded->pkt_duration > 0
+                                       ? av_rescale_q(decoded->pkt_duration, timeBase, microseconds)
+                                       : nominalDurationUs;
+        lastUs = us;
+        if (endUs == AV_NOPTS_VALUE || us + durationUs > endUs)
+            endUs = us + durationUs;
+
+        QImage image = converter.convert(decoded);
+        if (image.isNull())
+            return true;
+        if (pacing_ == Pacing::realTime) {
+            const auto timeline = std::chrono::microseconds(us - firstUs + loopOffsetUs);
+            const auto now = Clock::now();
+            if (!clockStarted || now - (origin + timeline) > resyncAfter) {
+                origin = now - timeline;
+                clockStarted = true;
+            }
+            if (!sleepUntil(origin + timeline))
+                return false;
+        }
+        ++framesThisLoop;
+        publish(image);
+        if (observer_) {
+            observer_(FrameEvent{us, loop,
+                                 std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     Clock::now().time_since_epoch())
+                                     .count(),
+                                 image});
+        }
+        std::lock_guard lock(wakeMutex_);
+        return !stopping_;
+    };
+    auto receiveAll = [&] {
+        while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
+            const bool go = present(frame.get());
+            av_frame_unref(frame.get());
+            if (!go)
+                return false;
+        }
+        return true;
+    };
+
+    for (;;) {
+        {
+            std::lock_guard lock(wakeMutex_);
+            if (stopping_)
+                return;
+        }
+        const int read = av_read_frame(format.get(), packet.get());
+        if (read < 0) {
+            // The end (or an unreadable tail): show what the decoder still holds, then start
+            // the next pass where this one's last frame ends.
+            avcodec_send_packet(decoder.get(), nullptr);
+            if (!receiveAll())
+                return;
+            if (framesThisLoop == 0)
+                return; // nothing decodable: a file that never shows a frame is not looped
+            loopOffsetUs += endUs - firstUs;
+            ++loop;
+            framesThisLoop = 0;
+            lastUs = AV_NOPTS_VALUE;
+            if (av_seek_frame(format.get(), streamIndex, startTs, AVSEEK_FLAG_BACKWARD) < 0)
+                return;
+            avcodec_flush_buffers(decoder.get());
+            continue;
+        }
+        if (packet->stream_index == streamIndex) {
+            avcodec_send_packet(decoder.get(), packet.get());
+            av_packet_unref(packet.get());
+            if (!receiveAll())
+                return;
+        } else {
+            av_packet_unref(packet.get());
+        }
+    }
+}
+
+} // namespace plindo::host

@@ -1,0 +1,177 @@
+#include "platform/host/HostVideoPlayer.h"
+
+#include "platform/host/HostCanvasWindow.h"
+#include "platform/host/HostCanvasWindowFactory.h"
+#include "support/Await.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace plindo;
+using namespace plindo::host;
+using plindo::test::waitUntil;
+
+namespace {
+
+constexpr int framesPerPass = 60; // 2 s at 30 fps
+
+// A 2-second 320 × 240 30 fps H.264 clip with B-frames (so frames leave the decoder reordered)
+// and a silent audio track (which the player must not need).
+QString makeClip(const QTemporaryDir& dir) {
+    const QString path = dir.filePath("clip.mp4");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v",
+                            "error",
+                            "-y",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "testsrc2=size=320x240:rate=30:duration=2",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "anullsrc=r=48000:cl=stereo",
+                            "-t",
+                            "2",
+                            "-c:v",
+                            "libx264",
+                            "-g",
+                            "30",
+                            "-bf",
+                            "2",
+                            "-pix_fmt",
+                            "yuv420p",
+                            "-c:a",
+                            "aac",
+                            "-shortest",
+                            path});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return {};
+    return path;
+}
+
+class HostVideoPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clip = makeClip(dir);
+        ASSERT_FALSE(clip.isEmpty()) << "ffmpeg could not make the test clip";
+    }
+
+    struct Seen {
+        qint64 timestampUs;
+        int loop;
+        bool valid;
+    };
+    void observe(HostVideoPlayer& player) {
+        player.setFrameObserver([this](const HostVideoPlayer::FrameEvent& e) {
+            QMutexLocker lock(&mutex);
+            seen.push_back(
+                {e.timestampUs, e.loop, !e.frame.isNull() && e.frame.size() == QSize(320, 240)});
+            decodersWhilePlaying = std::max(decodersWhilePlaying, HostVideoPlayer::openDecoders());
+        });
+    }
+    int lastLoop() {
+        QMutexLocker lock(&mutex);
+        return seen.empty() ? -1 : seen.back().loop;
+    }
+
+    QTemporaryDir dir;
+    QString clip;
+    QMutex mutex;
+    std::vector<Seen> seen;
+    int decodersWhilePlaying = 0;
+};
+
+TEST_F(HostVideoPlayerTest, oneDecoderFeedsTwoWindowsAndLoopsWithoutAGapOrRepeat) {
+    HostCanvasWindowFactory factory;
+    auto player = factory.createVideoPlayer(QUrl::fromLocalFile(clip));
+    auto* host = dynamic_cast<HostVideoPlayer*>(player.get());
+    ASSERT_NE(host, nullptr);
+    // Timing is a benchmark's business; here only the sequence of frames counts.
+    HostVideoPlayer fast(QUrl::fromLocalFile(clip), HostVideoPlayer::Pacing::asFastAsDecoded);
+    observe(fast);
+
+    auto left = factory.createVideoWindow(plindo::Display{1, QRectF(0, 0, 640, 360), 1.0}, fast);
+    auto right = factory.createVideoWindow(plindo::Display{2, QRectF(640, 0, 320, 240), 1.0}, fast);
+    left->orderFront();
+    right->orderFront();
+    fast.play();
+    ASSERT_TRUE(waitUntil([&] { return lastLoop() >= 2; }, 30000));
+    ASSERT_TRUE(waitUntil([&] {
+        return dynamic_cast<HostCanvasWindow*>(left.get())->paintedImages() > 0 &&
+               dynamic_cast<HostCanvasWindow*>(right.get())->paintedImages() > 0;
+    }));
+    fast.stop();
+
+    EXPECT_EQ(decodersWhilePlaying, 1) << "one decoder for every window";
+    EXPECT_EQ(HostVideoPlayer::openDecoders(), 0);
+
+    std::map<int, std::vector<qint64>> byLoop;
+    for (const Seen& s : seen) {
+        EXPECT_TRUE(s.valid) << "an empty or wrong-sized frame at " << s.timestampUs;
+        byLoop[s.loop].push_back(s.timestampUs);
+    }
+    ASSERT_GE(byLoop.size(), 3u);
+    for (int loop : {0, 1}) {
+        const std::vector<qint64>& ts = byLoop[loop];
+        ASSERT_EQ(int(ts.size()), framesPerPass) << "pass " << loop;
+        for (size_t i = 1; i < ts.size(); ++i)
+            EXPECT_NEAR(ts[i] - ts[i - 1], 33333, 1) << "pass " << loop << " frame " << i;
+    }
+    EXPECT_EQ(byLoop[1], byLoop[0]) << "every pass shows the same frames";
+    EXPECT_EQ(byLoop[2].front(), byLoop[0].front()) << "a pass starts at the first frame";
+}
+
+TEST_F(HostVideoPlayerTest, stopAndPlayAgainRestartsWithOneDecoder) {
+    HostVideoPlayer player(QUrl::fromLocalFile(clip), HostVideoPlayer::Pacing::asFastAsDecoded);
+    observe(player);
+    player.play();
+    player.play(); // a second play while playing changes nothing
+    ASSERT_TRUE(waitUntil([&] { return lastLoop() >= 1; }, 30000));
+    player.stop();
+    EXPECT_EQ(HostVideoPlayer::openDecoders(), 0);
+    const size_t before = seen.size();
+    player.play();
+    ASSERT_TRUE(waitUntil([&] {
+        QMutexLocker lock(&mutex);
+        return seen.size() > before;
+    }));
+    player.stop();
+    EXPECT_EQ(seen[before].loop, 0);
+    EXPECT_EQ(seen[before].timestampUs, seen.front().timestampUs);
+    EXPECT_EQ(decodersWhilePlaying, 1);
+}
+
+TEST_F(HostVideoPlayerTest, anUnplayableFileShowsBlackWithoutCrashing) {
+    QFile bad(dir.filePath("bad.mov"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a movie at all");
+    bad.close();
+    QFile truncated(clip);
+    const QByteArray bytes = [&] {
+        truncated.open(QIODevice::ReadOnly);
+        return truncated.read(truncated.size() / 3);
+    }();
+    QFile cut(dir.filePath("cut.mp4"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes);
+    cut.close();
+
+    for (const QString& file :
+         {dir.filePath("bad.mov"), dir.filePath("missing.mp4"), dir.filePath("cut.mp4")}) {
+        HostVideoPlayer player(QUrl::fromLocalFile(file));
+        HostCanvasWindowFactory factory;
+        auto window = factory.createVideoWindow(plindo::Display{1, QRectF(0, 0, 320, 240), 1.0}, player);
+        window->orderFront();
+        player.play();
+        QCoreApplication::processEvents();
+        player.stop();
+        EXPECT_EQ(HostVideoPlayer::openDecoders(), 0) << file.toStdString();
+    }
+}
+
+} // namespace
