@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,8 +119,11 @@ template <typename F> void HostUserDefaults::write(F change) {
     // Another process may write the same file (the defaults tool while the app runs): hold its lock
     // across read-modify-write so neither loses the other's key.
     QDir().mkpath(QFileInfo(path_).absolutePath());
-    QLockFile lock(path_ + QStringLiteral(".lock"));
-    const bool locked = lock.tryLock(5000);
+    const int lock = ::open(QFile::encodeName(path_ + QStringLiteral(".lock")).constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock >= 0)
+        while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+        }
     refreshLocked();
     change(values_);
     lastWriteOk_ = writeFileLocked(values_.toBinary());
@@ -128,8 +131,8 @@ template <typename F> void HostUserDefaults::write(F change) {
         stamp_ = stampOfFile();
     else
         qWarning().noquote() << "Plindo: failed to write " + path_;
-    if (locked)
-        lock.unlock();
+    if (lock >= 0)
+        ::close(lock); // releases the lock
 }
 
 std::optional<QString> HostUserDefaults::string(const QString& key) const {
