@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+#include <optional>
+
+namespace plindo {
+
+class FontRegistrar;
+
+// The one place the windows take their colours, corner radius and fonts from. The two-valued
+// colours resolve against the current appearance each time they are read; `appearanceChanged`
+// tells bound views to redraw, so a switch between light and dark re-creates no view.
+// Main thread only.
+class Design : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool dark READ isDark NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor ink READ ink NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor inkSecondary READ inkSecondary NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor inkTertiary READ inkTertiary NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor hairline READ hairline NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor hairlineStrong READ hairlineStrong NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor well READ well NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor success READ success NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor warning READ warning NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor accent READ accent NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor windowBackground READ windowBackground NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor windowBackgroundEnd READ windowBackgroundEnd NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor glassFill READ glassFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor glassTint READ glassTint NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal previewRadius READ previewRadius CONSTANT)
+
+public:
+    // The weights a font request names, in the toolkit-neutral order of the requests.
+    enum class Weight { UltraLight, Thin, Light, Regular, Medium, Semibold, Bold, Heavy, Black };
+    Q_ENUM(Weight)
+
+    // `fonts` may be null (no shipped fonts); it is asked to register before the first font.
+    explicit Design(FontRegistrar* fonts = nullptr, QObject* parent = nullptr);
+
+    // The engine's instance: the one its owner stored with `attach`, or a plain one owned by the
+    // engine.
+    static Design* create(QQmlEngine* engine, QJSEngine*);
+    // Makes `design` the instance QML in `engine` sees.
+    static void attach(QQmlEngine* engine, Design* design);
+
+    // The appearance in force: forced by `setDarkOverride`, otherwise read from the application
+    // palette (a dark window colour means the dark appearance).
+    bool isDark() const;
+    void setDarkOverride(std::optional<bool> dark);
+
+    // An appearance-dependent colour: `dark` in the dark appearance, `light` otherwise.
+    QColor dynamic(const QColor& light, const QColor& dark) const {
+        return isDark() ? dark : light;
+    }
+
+    QColor ink() const;
+    QColor inkSecondary() const;
+    QColor inkTertiary() const;
+    QColor hairline() const { return dynamic(black(0.10), white(0.12)); }
+    QColor hairlineStrong() const { return dynamic(black(0.22), white(0.26)); }
+    QColor well() const { return dynamic(black(0.04), white(0.05)); }
+    QColor success() const;
+    QColor warning() const;
+    QColor accent() const;
+    QColor windowBackground() const;
+    QColor windowBackgroundEnd() const;
+    QColor glassFill() const;
+    QColor glassTint() const;
+    static constexpr qreal previewRadius() { return 12.0; }
+
+    // The shipped face a weight asks for: one step heavier than the weight's name up to semibold.
+    static QString textFaceName(Weight weight);
+    static QString displayFaceName() { return QStringLiteral("GeistSerifVF-Regular"); }
+    // The host's system faces, the fallbacks of every request.
+    static QString systemTextFamily();
+    static QString systemSerifFamily();
+
+    // A font of the text face at `size` points; the system face with `weight` when the shipped face
+    // is missing.
+    Q_INVOKABLE QFont font(qreal size, plindo::Design::Weight weight = Weight::Regular) const;
+    // The display face at `size` points; the regular serif system face when it is missing.
+    Q_INVOKABLE QFont display(qreal size) const;
+
+    static QFont::Weight qtWeight(Weight weight);
+    static bool hasFamily(const QString& family);
+
+signals:
+    void appearanceChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    static QColor black(qreal alpha) { return QColor::fromRgbF(0, 0, 0, float(alpha)); }
+    static QColor white(qreal alpha) { return QColor::fromRgbF(1, 1, 1, float(alpha)); }
+    void registerFonts() const;
+    QFont sized(QFont font, qreal points) const;
+
+    FontRegistrar* fonts_;
+    std::optional<bool> darkOverride_;
+};
+
+} // namespace plindo

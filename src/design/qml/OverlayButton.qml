@@ -1,0 +1,50 @@
+import QtQuick
+import Plindo.Design
+
+// A small pill over a wallpaper preview ("Change", the browser tiles).
+Item {
+    id: button
+    property string title
+    property string symbol
+    signal clicked()
+
+    implicitWidth: row.implicitWidth + 22
+    implicitHeight: row.implicitHeight + 12
+
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+
+    SoftShadow {
+        anchors.fill: parent
+        radius: height / 2
+        blur: 6
+        offsetY: 2
+        opacity_: 0.25
+        layers: 4
+    }
+    GlassSurface {
+        anchors.fill: parent
+        tinted: false
+        radius: height / 2
+    }
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 5
+        SymbolIcon {
+            visible: button.symbol.length > 0
+            anchors.verticalCenter: parent.verticalCenter
+            name: button.symbol
+            size: 10.5
+            color: "white"
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.title
+            font: Design.font(11.5, Design.Semibold)
+            color: "white"
+        }
+    }
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
+    TapHandler { onTapped: button.clicked() }
+}

@@ -1,0 +1,355 @@
+#include "ui/ContentViewModel.h"
+
+#include "platform/DesktopPictures.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Platform.h"
+#include "platform/Scheduler.h"
+#include "platform/Screens.h"
+#include "ui/DropResolver.h"
+#include "ui/PairBackend.h"
+#include "ui/ShellServices.h"
+#include "ui/WallpaperViewportModel.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+using namespace std::chrono_literals;
+
+namespace plindo {
+
+namespace {
+
+bool fileExists(const std::optional<QUrl>& url) {
+    return url && url->isLocalFile() && QFileInfo::exists(url->toLocalFile());
+}
+
+// Two spellings of one path compare equal; symbolic links are not resolved.
+bool sameFile(const QUrl& chosen, const std::optional<QUrl>& saved) {
+    if (chosen.isEmpty() || !saved || saved->isEmpty())
+        return false;
+    return DropResolver::standardizedFileURL(chosen) == DropResolver::standardizedFileURL(*saved);
+}
+
+} // namespace
+
+ContentViewModel::ContentViewModel(Platform& platform, PairBackend& pair, ShellServices& shell,
+                                   ImageLoading* images, PreviewSources* sources,
+                                   std::optional<QString> shortVersion, QObject* parent)
+    : QObject(parent), platform_(platform), pair_(pair), shell_(shell),
+      version_(shortVersion && !shortVersion->isEmpty() ? *shortVersion : fallbackVersion),
+      desktopViewport_(new WallpaperViewportModel(ImportTarget::Desktop, images, sources, this)),
+      loginViewport_(new WallpaperViewportModel(ImportTarget::Login, images, sources, this)) {
+    for (WallpaperViewportModel* viewport : {desktopViewport_, loginViewport_}) {
+        const ImportTarget target = viewport->target();
+        connect(viewport, &WallpaperViewportModel::pickRequested, this, [this, target] {
+            pendingTarget_ = target;
+            isImporting_ = true;
+            emit isImportingChanged();
+        });
+        connect(viewport, &WallpaperViewportModel::browseRequested, this,
+                [this] { setShowingBrowser(true); });
+        connect(viewport, &WallpaperViewportModel::acceptRequested, this,
+                [this, target](const QUrl& url) { setImage(target, url); });
+        connect(viewport, &WallpaperViewportModel::clearRequested, this,
+                [this, target] { setImage(target, QUrl()); });
+    }
+    observeNotifications();
+}
+
+ContentViewModel::~ContentViewModel() = default;
+
+WallpaperViewportModel* ContentViewModel::viewport(ImportTarget target) const {
+    return target == ImportTarget::Desktop ? desktopViewport_ : loginViewport_;
+}
+
+void ContentViewModel::observeNotifications() {
+    NotificationCenter* center = platform_.notifications;
+    if (!center)
+        return;
+    center->observe(Notifications::setWallpapers, this, [this] { applyWallpapers(); });
+    center->observe(Notifications::openWallpaperBrowser, this, [this] {
+        setSettingsVisible(false);
+        setShowingBrowser(true);
+    });
+    center->observe(Notifications::swapWallpapers, this, [this] {
+        syncCardsFromSwitcher();
+        setImages(loginImage_, desktopImage_);
+        applyWallpapers();
+    });
+    center->observe(Notifications::refreshWallpaperPreviews, this, [this] {
+        didAutoReapply_ = false;
+        autoReapplySavedChoices(true);
+    });
+    center->observe(Notifications::openMainWindow, this, [this] { shell_.showMainWindow(); });
+    center->observe(Notifications::plindoStateChanged, this, [this] {
+        syncCardsFromSwitcher();
+        setPausedQuietly(pair_.isPaused());
+    });
+}
+
+SyncStatus ContentViewModel::syncStatus() const {
+    return deriveSyncStatus(isApplying_, isPaused_,
+                            !desktopImage_.isEmpty() && !loginImage_.isEmpty(), isPairApplied());
+}
+
+bool ContentViewModel::isPairApplied() const {
+    if (desktopImage_.isEmpty() || loginImage_.isEmpty())
+        return false;
+    return sameFile(desktopImage_, pair_.savedDesktopURL()) &&
+           sameFile(loginImage_, pair_.savedLoginURL());
+}
+
+void ContentViewModel::setImages(QUrl desktop, QUrl login) {
+    if (desktop == desktopImage_ && login == loginImage_)
+        return;
+    desktopImage_ = std::move(desktop);
+    loginImage_ = std::move(login);
+    desktopViewport_->setUrl(desktopImage_);
+    loginViewport_->setUrl(loginImage_);
+    emit imagesChanged();
+    emit statusChanged();
+}
+
+void ContentViewModel::setImage(ImportTarget target, const QUrl& url) {
+    if (target == ImportTarget::Desktop)
+        setImages(url, loginImage_);
+    else
+        setImages(desktopImage_, url);
+}
+
+void ContentViewModel::setApplying(bool applying) {
+    if (isApplying_ == applying)
+        return;
+    isApplying_ = applying;
+    emit statusChanged();
+}
+
+void ContentViewModel::setAlert(const QString& title, const QString& message) {
+    alert_ = std::make_pair(title, message);
+    emit alertChanged();
+}
+
+void ContentViewModel::dismissAlert() {
+    if (!alert_)
+        return;
+    alert_.reset();
+    emit alertChanged();
+}
+
+void ContentViewModel::syncCardsFromSwitcher() {
+    QUrl desktop = desktopImage_;
+    QUrl login = loginImage_;
+    if (const auto saved = pair_.savedDesktopURL(); fileExists(saved))
+        desktop = *saved;
+    if (const auto saved = pair_.savedLoginURL(); fileExists(saved))
+        login = *saved;
+    setImages(desktop, login);
+    emit statusChanged(); // the saved pair may have changed under the same choices
+}
+
+void ContentViewModel::applyWallpapers() {
+    if (desktopImage_.isEmpty() || loginImage_.isEmpty())
+        return;
+    runApply(desktopImage_, loginImage_);
+}
+
+QCoro::Task<void> ContentViewModel::runApply(QUrl desktop, QUrl login) {
+    QPointer<ContentViewModel> self(this);
+    setApplying(true);
+    const Result<void> result = co_await pair_.applyAndArm(desktop, login, true);
+    if (!self)
+        co_return;
+    if (result) {
+        const QString text = WallpaperViewportModel::isVideoURL(login)
+                                 ? QStringLiteral("Your live lock screen is on")
+                                 : QStringLiteral("Both wallpapers are set");
+        shell_.reassertMainWindowIfVisible();
+        showToast(text);
+    } else {
+        setAlert(applyFailedTitle, result.error().localizedDescription());
+    }
+    setApplying(false);
+    emit statusChanged(); // the saved pair changed
+}
+
+void ContentViewModel::showToast(const QString& message) {
+    const quint64 token = ++toastToken_; // cancels the previous hide
+    toastMessage_ = message;
+    emit toastChanged();
+    platform_.scheduler->after(std::chrono::milliseconds(toastMilliseconds), this, [this, token] {
+        if (token != toastToken_)
+            return;
+        toastMessage_.reset();
+        emit toastChanged();
+    });
+}
+
+void ContentViewModel::dismissToast() {
+    ++toastToken_;
+    if (!toastMessage_)
+        return;
+    toastMessage_.reset();
+    emit toastChanged();
+}
+
+void ContentViewModel::autoReapplySavedChoices(bool force) {
+    if (didAutoReapply_ && !force)
+        return;
+    didAutoReapply_ = true;
+    if (pair_.isPaused())
+        return;
+    const auto savedDesktop = pair_.savedDesktopURL();
+    const auto savedLogin = pair_.savedLoginURL();
+    const bool desktopUsable = fileExists(savedDesktop);
+    const bool loginUsable = fileExists(savedLogin);
+
+    QUrl login = loginUsable ? *savedLogin : pair_.currentLoginImageURL().value_or(QUrl());
+    QUrl desktop;
+    if (desktopUsable) {
+        desktop = *savedDesktop;
+    } else {
+        std::optional<QUrl> shown;
+        if (platform_.screens && platform_.desktopPictures) {
+            const QList<Display> displays = platform_.screens->screens();
+            if (!displays.isEmpty())
+                shown = platform_.desktopPictures->desktopImageUrl(displays.first());
+        }
+        desktop = shown ? *shown : savedDesktop.value_or(QUrl());
+    }
+    setImages(desktop, login);
+
+    if (!desktopUsable || !loginUsable)
+        return;
+    if (!force && pair_.hasReappliedAtLaunch())
+        return;
+    runAutoReapply(*savedDesktop, *savedLogin);
+}
+
+QCoro::Task<void> ContentViewModel::runAutoReapply(QUrl desktop, QUrl login) {
+    QPointer<ContentViewModel> self(this);
+    setApplying(true);
+    const Result<void> ignored = co_await pair_.applyAndArm(desktop, login, false);
+    (void)ignored;
+    if (!self)
+        co_return;
+    setApplying(false);
+    emit statusChanged();
+}
+
+void ContentViewModel::swap() {
+    if (!canSwap())
+        return;
+    setImages(loginImage_, desktopImage_);
+}
+
+void ContentViewModel::appear() {
+    shell_.attachToMainWindowIfNeeded();
+    setPausedQuietly(pair_.isPaused());
+    setLaunchAtLoginQuietly(shell_.isLoginItemEnabled());
+    if (hideDockIcon_ != shell_.isDockIconHidden()) {
+        hideDockIcon_ = shell_.isDockIconHidden();
+        emit hideDockIconChanged();
+    }
+    autoReapplySavedChoices(false);
+}
+
+void ContentViewModel::setPausedQuietly(bool paused) {
+    if (isPaused_ == paused)
+        return;
+    isPaused_ = paused;
+    emit pausedChanged();
+    emit statusChanged();
+}
+
+void ContentViewModel::setPaused(bool paused) {
+    if (isPaused_ == paused)
+        return;
+    setPausedQuietly(paused);
+    if (paused == pair_.isPaused())
+        return;
+    pair_.setPaused(paused);
+    if (!paused)
+        syncCardsFromSwitcher();
+}
+
+void ContentViewModel::resume() {
+    setPausedQuietly(false);
+    pair_.setPaused(false);
+    syncCardsFromSwitcher();
+}
+
+void ContentViewModel::setLaunchAtLoginQuietly(bool on) {
+    if (launchAtLogin_ == on)
+        return;
+    launchAtLogin_ = on;
+    emit launchAtLoginChanged();
+}
+
+void ContentViewModel::setLaunchAtLogin(bool on) {
+    if (launchAtLogin_ == on)
+        return;
+    setLaunchAtLoginQuietly(on);
+    if (on) {
+        if (shell_.isLoginItemEnabled())
+            return;
+        showingLoginPrompt_ = true;
+        emit showingLoginPromptChanged();
+    } else {
+        const Result<void> ignored = shell_.disableLoginItem();
+        (void)ignored;
+    }
+}
+
+void ContentViewModel::confirmLoginPrompt() {
+    showingLoginPrompt_ = false;
+    emit showingLoginPromptChanged();
+    const Result<void> result = shell_.enableLoginItem();
+    if (!result) {
+        setLaunchAtLoginQuietly(false);
+        setAlert(loginItemFailedTitle, result.error().localizedDescription());
+    }
+}
+
+void ContentViewModel::declineLoginPrompt() {
+    showingLoginPrompt_ = false;
+    emit showingLoginPromptChanged();
+    setLaunchAtLoginQuietly(false);
+}
+
+void ContentViewModel::setHideDockIcon(bool hidden) {
+    if (hideDockIcon_ == hidden)
+        return;
+    hideDockIcon_ = hidden;
+    emit hideDockIconChanged();
+    shell_.setDockIconHidden(hidden);
+    if (hidden)
+        platform_.scheduler->post(this, [this] { shell_.showMainWindow(); });
+}
+
+void ContentViewModel::setSettingsVisible(bool visible) {
+    if (showingSettings_ == visible)
+        return;
+    showingSettings_ = visible;
+    emit showingSettingsChanged();
+}
+
+void ContentViewModel::setShowingBrowser(bool showing) {
+    if (showingBrowser_ == showing)
+        return;
+    showingBrowser_ = showing;
+    emit showingBrowserChanged();
+}
+
+void ContentViewModel::finishImport(const QUrl& file) {
+    isImporting_ = false;
+    emit isImportingChanged();
+    if (!file.isEmpty())
+        setImage(pendingTarget_, file);
+}
+
+void ContentViewModel::cancelImport() {
+    isImporting_ = false;
+    emit isImportingChanged();
+}
+
+} // namespace plindo

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "ui/ImportTarget.h"
+#include "ui/SyncStatus.h"
+#include "ui/WallpaperViewportModel.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+namespace plindo {
+
+struct Platform;
+class ImageLoading;
+class PairBackend;
+class PreviewSources;
+class ShellServices;
+
+// The main window's state: the two chosen files, the status line, the settings card, toasts,
+// alerts and the launch-at-login prompt. Choosing, clearing or swapping changes only the two URLs
+// here; nothing reaches the system until Apply. All of it lives on the main thread; the apply, the
+// automatic re-apply and the toast timer are main-thread tasks (the timer through the injected
+// scheduler).
+class ContentViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by MainWindow")
+    Q_PROPERTY(QUrl desktopImage READ desktopImage NOTIFY imagesChanged)
+    Q_PROPERTY(QUrl loginImage READ loginImage NOTIFY imagesChanged)
+    Q_PROPERTY(plindo::WallpaperViewportModel* desktopViewport READ desktopViewport CONSTANT)
+    Q_PROPERTY(plindo::WallpaperViewportModel* loginViewport READ loginViewport CONSTANT)
+    Q_PROPERTY(plindo::SyncStatuses::SyncStatus syncStatus READ syncStatus NOTIFY statusChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
+    Q_PROPERTY(QString statusTone READ statusTone NOTIFY statusChanged)
+    Q_PROPERTY(bool canApply READ canApply NOTIFY statusChanged)
+    Q_PROPERTY(bool canSwap READ canSwap NOTIFY imagesChanged)
+    Q_PROPERTY(bool isApplying READ isApplying NOTIFY statusChanged)
+    Q_PROPERTY(bool isPaused READ isPaused WRITE setPaused NOTIFY pausedChanged)
+    Q_PROPERTY(
+        bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
+    Q_PROPERTY(bool hideDockIcon READ hideDockIcon WRITE setHideDockIcon NOTIFY hideDockIconChanged)
+    Q_PROPERTY(bool showingSettings READ showingSettings WRITE setSettingsVisible NOTIFY
+                   showingSettingsChanged)
+    Q_PROPERTY(bool showingBrowser READ showingBrowser WRITE setShowingBrowser NOTIFY
+                   showingBrowserChanged)
+    Q_PROPERTY(bool showingLoginPrompt READ showingLoginPrompt NOTIFY showingLoginPromptChanged)
+    Q_PROPERTY(bool isImporting READ isImporting NOTIFY isImportingChanged)
+    Q_PROPERTY(plindo::ImportTargets::ImportTarget pendingTarget READ pendingTarget NOTIFY
+                   isImportingChanged)
+    Q_PROPERTY(QString toastMessage READ toastMessage NOTIFY toastChanged)
+    Q_PROPERTY(bool hasAlert READ hasAlert NOTIFY alertChanged)
+    Q_PROPERTY(QString alertTitle READ alertTitle NOTIFY alertChanged)
+    Q_PROPERTY(QString alertMessage READ alertMessage NOTIFY alertChanged)
+    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+
+public:
+    static constexpr int toastMilliseconds = 2500;
+    static inline const QString fallbackVersion = QStringLiteral("1.0.3");
+    static inline const QString applyFailedTitle = QStringLiteral("Couldn't apply your wallpapers");
+    static inline const QString loginItemFailedTitle =
+        QStringLiteral("Couldn't turn on Launch at Login");
+
+    // `shortVersion` is the bundle's short version string, if it has one that is a string.
+    ContentViewModel(Platform& platform, PairBackend& pair, ShellServices& shell,
+                     ImageLoading* images, PreviewSources* sources,
+                     std::optional<QString> shortVersion, QObject* parent = nullptr);
+    ~ContentViewModel() override;
+
+    QUrl desktopImage() const { return desktopImage_; }
+    QUrl loginImage() const { return loginImage_; }
+    WallpaperViewportModel* desktopViewport() const { return desktopViewport_; }
+    WallpaperViewportModel* loginViewport() const { return loginViewport_; }
+    WallpaperViewportModel* viewport(ImportTarget target) const;
+
+    SyncStatus syncStatus() const;
+    QString statusText() const { return syncStatusText(syncStatus()); }
+    QString statusTone() const { return syncStatusTone(syncStatus()); }
+    bool canApply() const { return syncStatus() == SyncStatus::Pending; }
+    bool canSwap() const { return !desktopImage_.isEmpty() || !loginImage_.isEmpty(); }
+    bool isPairApplied() const;
+
+    bool isApplying() const { return isApplying_; }
+    bool isPaused() const { return isPaused_; }
+    bool launchAtLogin() const { return launchAtLogin_; }
+    bool hideDockIcon() const { return hideDockIcon_; }
+    bool showingSettings() const { return showingSettings_; }
+    bool showingBrowser() const { return showingBrowser_; }
+    bool showingLoginPrompt() const { return showingLoginPrompt_; }
+    bool isImporting() const { return isImporting_; }
+    ImportTarget pendingTarget() const { return pendingTarget_; }
+    QString toastMessage() const { return toastMessage_.value_or(QString()); }
+    bool hasToast() const { return toastMessage_.has_value(); }
+    bool hasAlert() const { return alert_.has_value(); }
+    QString alertTitle() const { return alert_ ? alert_->first : QString(); }
+    QString alertMessage() const { return alert_ ? alert_->second : QString(); }
+    QString versionText() const { return QStringLiteral("Version ") + version_; }
+
+    // The switch handlers: each runs when the bound value changes.
+    void setPaused(bool paused);
+    void setLaunchAtLogin(bool on);
+    void setHideDockIcon(bool hidden);
+    Q_INVOKABLE void setSettingsVisible(bool visible);
+    Q_INVOKABLE void toggleSettings() { setSettingsVisible(!showingSettings_); }
+    void setShowingBrowser(bool showing);
+
+    // Sets one side's file (none clears it); nothing is applied.
+    void setImage(ImportTarget target, const QUrl& url);
+
+    // Runs each time the window appears.
+    Q_INVOKABLE void appear();
+    Q_INVOKABLE void applyWallpapers();
+    Q_INVOKABLE void swap();
+    Q_INVOKABLE void resume();
+    Q_INVOKABLE void dismissToast();
+    Q_INVOKABLE void dismissAlert();
+    Q_INVOKABLE void confirmLoginPrompt();
+    Q_INVOKABLE void declineLoginPrompt();
+    // The open panel: asked for by a viewport, answered with a file or cancelled.
+    Q_INVOKABLE void finishImport(const QUrl& file);
+    Q_INVOKABLE void cancelImport();
+
+    void syncCardsFromSwitcher();
+    void autoReapplySavedChoices(bool force);
+
+signals:
+    void imagesChanged();
+    void statusChanged();
+    void pausedChanged();
+    void launchAtLoginChanged();
+    void hideDockIconChanged();
+    void showingSettingsChanged();
+    void showingBrowserChanged();
+    void showingLoginPromptChanged();
+    void isImportingChanged();
+    void toastChanged();
+    void alertChanged();
+
+private:
+    void setImages(QUrl desktop, QUrl login);
+    void setApplying(bool applying);
+    void setAlert(const QString& title, const QString& message);
+    void showToast(const QString& message);
+    void setPausedQuietly(bool paused);
+    void setLaunchAtLoginQuietly(bool on);
+    void observeNotifications();
+    QCoro::Task<void> runApply(QUrl desktop, QUrl login);
+    QCoro::Task<void> runAutoReapply(QUrl desktop, QUrl login);
+
+    Platform& platform_;
+    PairBackend& pair_;
+    ShellServices& shell_;
+    QString version_;
+    WallpaperViewportModel* desktopViewport_;
+    WallpaperViewportModel* loginViewport_;
+
+    QUrl desktopImage_;
+    QUrl loginImage_;
+    bool isImporting_ = false;
+    ImportTarget pendingTarget_ = ImportTarget::Desktop;
+    bool isApplying_ = false;
+    std::optional<std::pair<QString, QString>> alert_; // title, message
+    bool launchAtLogin_ = false;
+    bool showingLoginPrompt_ = false;
+    bool didAutoReapply_ = false;
+    bool isPaused_ = false;
+    bool showingBrowser_ = false;
+    bool showingSettings_ = false;
+    bool hideDockIcon_ = false;
+    std::optional<QString> toastMessage_;
+    // Stands for the toast's hide task: a hide scheduled under an older token is cancelled.
+    quint64 toastToken_ = 0;
+};
+
+} // namespace plindo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/Result.h"
+
+#include <QCoro/QCoroTask>
+#include <QUrl>
+#include <optional>
+
+namespace plindo {
+
+// What the main window reads from and asks of the pair's controller. The window holds only
+// presentation state; the truth about the pair is here. `SwitcherPairBackend` is the real one;
+// tests substitute a fake. Main thread only.
+class PairBackend {
+public:
+    virtual ~PairBackend() = default;
+
+    virtual std::optional<QUrl> savedDesktopURL() const = 0;
+    virtual std::optional<QUrl> savedLoginURL() const = 0;
+    virtual bool isPaused() const = 0;
+    // Pauses or resumes switching, with all its effects, even when the value does not change.
+    virtual void setPaused(bool paused) = 0;
+    // True once the launch re-apply has run, whether or not it found a pair.
+    virtual bool hasReappliedAtLaunch() const = 0;
+    // Applies and saves the pair, each side inferred from its file's extension.
+    virtual QCoro::Task<Result<void>> applyAndArm(QUrl desktop, QUrl login, bool legacyInstall) = 0;
+    // The image file known to serve the lock or login screen now, or none.
+    virtual std::optional<QUrl> currentLoginImageURL() const = 0;
+};
+
+// The poster frames of video previews and the folder dropped data is written to.
+class PreviewSources {
+public:
+    virtual ~PreviewSources() = default;
+    // A poster-frame image of the video, or none.
+    virtual QCoro::Task<std::optional<QUrl>> posterFrame(QUrl video, QString preferredID) = 0;
+    virtual QString dropsDirectory() const = 0;
+    // Shows the file in the desktop's file manager.
+    virtual void revealInFileManager(const QUrl& file) = 0;
+};
+
+} // namespace plindo

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace plindo {
+
+// The state the main window's status line shows.
+namespace SyncStatuses {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(SyncStatus)
+enum class SyncStatus { Incomplete, Paused, Applying, Pending, Active };
+Q_ENUM_NS(SyncStatus)
+} // namespace SyncStatuses
+
+using SyncStatus = SyncStatuses::SyncStatus;
+
+// First match wins: applying, paused, a side missing, then applied or not.
+inline SyncStatus deriveSyncStatus(bool isApplying, bool isPaused, bool bothChosen,
+                                   bool pairApplied) {
+    if (isApplying)
+        return SyncStatus::Applying;
+    if (isPaused)
+        return SyncStatus::Paused;
+    if (!bothChosen)
+        return SyncStatus::Incomplete;
+    return pairApplied ? SyncStatus::Active : SyncStatus::Pending;
+}
+
+QString syncStatusText(SyncStatus status);
+// The design token that colours the status dot: "inkTertiary", "warning", "accent" or "success".
+QString syncStatusTone(SyncStatus status);
+
+} // namespace plindo

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ui/PairBackend.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QList>
+#include <QPromise>
+#include <memory>
+
+namespace plindo::test {
+
+// The pair's controller as the main window sees it. Applies wait until the test finishes them
+// (or finish at once with `autoResult`); a successful apply saves the pair, as the switcher does.
+class FakePairBackend : public PairBackend {
+public:
+    struct ApplyCall {
+        QUrl desktop;
+        QUrl login;
+        bool legacyInstall = false;
+        std::shared_ptr<QPromise<Result<void>>> promise;
+    };
+
+    std::optional<QUrl> savedDesktopURL() const override { return savedDesktop; }
+    std::optional<QUrl> savedLoginURL() const override { return savedLogin; }
+    bool isPaused() const override { return paused; }
+    void setPaused(bool value) override {
+        paused = value;
+        pauseWrites.append(value);
+    }
+    bool hasReappliedAtLaunch() const override { return reappliedAtLaunch; }
+    std::optional<QUrl> currentLoginImageURL() const override { return currentLoginImage; }
+
+    QCoro::Task<Result<void>> applyAndArm(QUrl desktop, QUrl login, bool legacyInstall) override {
+        auto promise = std::make_shared<QPromise<Result<void>>>();
+        promise->start();
+        QFuture<Result<void>> future = promise->future();
+        applies.append({desktop, login, legacyInstall, promise});
+        if (autoResult)
+            finish(int(applies.size()) - 1, *autoResult);
+        co_return co_await future;
+    }
+
+    // Ends apply `index` with `result`; success saves the pair first.
+    void finish(int index, Result<void> result) {
+        ApplyCall& call = applies[index];
+        if (result) {
+            savedDesktop = call.desktop;
+            savedLogin = call.login;
+        }
+        call.promise->addResult(std::move(result));
+        call.promise->finish();
+    }
+
+    std::optional<QUrl> savedDesktop;
+    std::optional<QUrl> savedLogin;
+    bool paused = false;
+    bool reappliedAtLaunch = false;
+    std::optional<QUrl> currentLoginImage;
+    std::optional<Result<void>> autoResult;
+    QList<ApplyCall> applies;
+    QList<bool> pauseWrites;
+};
+
+// Poster frames answered from a table; reveals recorded.
+class FakePreviewSources : public PreviewSources {
+public:
+    QCoro::Task<std::optional<QUrl>> posterFrame(QUrl video, QString preferredID) override {
+        posterRequests.append({video, preferredID});
+        co_return posters.contains(video) ? std::optional<QUrl>(posters.value(video))
+                                          : std::nullopt;
+    }
+    QString dropsDirectory() const override { return drops; }
+    void revealInFileManager(const QUrl& file) override { revealed.append(file); }
+
+    QHash<QUrl, QUrl> posters;
+    QList<std::pair<QUrl, QString>> posterRequests;
+    QString drops;
+    QList<QUrl> revealed;
+};
+
+} // namespace plindo::test

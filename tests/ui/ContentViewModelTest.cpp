@@ -1,0 +1,429 @@
+#include "ui/ContentViewModel.h"
+
+#include "support/Await.h"
+#include "support/FakeImageLoader.h"
+#include "support/FakePairBackend.h"
+#include "support/FakeShellServices.h"
+#include "support/Fakes.h"
+#include "ui/WallpaperViewportModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace plindo;
+using namespace plindo::test;
+
+namespace {
+
+class ContentViewModelTest : public ::testing::Test {
+protected:
+    ContentViewModelTest() {
+        tp.screens.setDisplays(twoDisplays());
+        for (const char* name : {"Sunset.jpg", "Lake.png", "Other.jpg", "Clip.mov"})
+            touch(name);
+    }
+
+    QUrl touch(const QString& name) {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write("x");
+        return url(name);
+    }
+    QUrl url(const QString& name) const { return QUrl::fromLocalFile(dir.filePath(name)); }
+
+    ContentViewModel& model() {
+        if (!model_)
+            model_ = std::make_unique<ContentViewModel>(tp.platform, pair, shell, &images, &sources,
+                                                        version);
+        return *model_;
+    }
+    void choose(const QString& desktop, const QString& login) {
+        model().setImage(ImportTarget::Desktop, desktop.isEmpty() ? QUrl() : url(desktop));
+        model().setImage(ImportTarget::Login, login.isEmpty() ? QUrl() : url(login));
+    }
+    // Lets awaited futures deliver.
+    void settle() {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    void applyAndFinish(Result<void> result) {
+        model().applyWallpapers();
+        ASSERT_FALSE(pair.applies.isEmpty());
+        pair.finish(int(pair.applies.size()) - 1, std::move(result));
+        ASSERT_TRUE(waitUntil([&] { return !model().isApplying(); }));
+    }
+
+    QTemporaryDir dir;
+    TestPlatform tp;
+    FakePairBackend pair;
+    FakeShellServices shell;
+    FakeImageLoader images;
+    FakePreviewSources sources;
+    std::optional<QString> version;
+    std::unique_ptr<ContentViewModel> model_;
+};
+
+struct StatusRow {
+    bool applying, paused, bothChosen, applied;
+    SyncStatus status;
+    const char* text;
+    const char* tone;
+};
+
+TEST(SyncStatusTable, FirstMatchWinsWithTextsAndDotColours) {
+    const StatusRow rows[] = {
+        {true, true, false, false, SyncStatus::Applying, "Applying…", "inkTertiary"},
+        {false, true, true, true, SyncStatus::Paused,
+         "Paused. Your lock screen matches your desktop.", "warning"},
+        {false, false, false, true, SyncStatus::Incomplete, "Pick a wallpaper for each screen",
+         "inkTertiary"},
+        {false, false, true, false, SyncStatus::Pending, "Ready to apply", "accent"},
+        {false, false, true, true, SyncStatus::Active,
+         "Active. Each screen keeps its own wallpaper.", "success"},
+    };
+    for (const StatusRow& row : rows) {
+        const SyncStatus status =
+            deriveSyncStatus(row.applying, row.paused, row.bothChosen, row.applied);
+        EXPECT_EQ(status, row.status);
+        EXPECT_EQ(syncStatusText(status), QString::fromUtf8(row.text));
+        EXPECT_EQ(syncStatusTone(status), QLatin1String(row.tone));
+    }
+}
+
+TEST_F(ContentViewModelTest, OneSideChosenIsIncompleteWithSwapButNoApply) {
+    choose("Sunset.jpg", "");
+    EXPECT_EQ(model().syncStatus(), SyncStatus::Incomplete);
+    EXPECT_FALSE(model().canApply());
+    EXPECT_TRUE(model().canSwap());
+    choose("", "");
+    EXPECT_FALSE(model().canSwap());
+}
+
+TEST_F(ContentViewModelTest, PairAppliedComparesStandardizedPaths) {
+    pair.savedDesktop = url("Sunset.jpg");
+    pair.savedLogin = url("Lake.png");
+    QDir(dir.path()).mkdir("sub");
+    struct Row {
+        QString desktop;
+        QString login;
+        bool applied;
+    };
+    const QString d = dir.path();
+    const Row rows[] = {
+        {d + "/Sunset.jpg", d + "/Lake.png", true},
+        {d + "/./Sunset.jpg", d + "/sub/../Lake.png", true},
+        {d + "/sub/./../Sunset.jpg", d + "//Lake.png", true},
+        {d + "/Other.jpg", d + "/Lake.png", false},
+        {d + "/Lake.png", d + "/Sunset.jpg", false},
+    };
+    for (const Row& row : rows) {
+        model().setImage(ImportTarget::Desktop, QUrl::fromLocalFile(row.desktop));
+        model().setImage(ImportTarget::Login, QUrl::fromLocalFile(row.login));
+        EXPECT_EQ(model().isPairApplied(), row.applied) << row.desktop.toStdString();
+        EXPECT_EQ(model().syncStatus(), row.applied ? SyncStatus::Active : SyncStatus::Pending);
+        EXPECT_EQ(model().canApply(), !row.applied);
+    }
+    pair.savedLogin.reset();
+    model().setImage(ImportTarget::Desktop, url("Sunset.jpg"));
+    model().setImage(ImportTarget::Login, url("Lake.png"));
+    EXPECT_FALSE(model().isPairApplied()) << "a missing saved URL never equals a chosen one";
+}
+
+TEST_F(ContentViewModelTest, ApplySuccessShowsToastForItsFullTimeAndBecomesActive) {
+    choose("Sunset.jpg", "Lake.png");
+    model().applyWallpapers();
+    EXPECT_EQ(model().syncStatus(), SyncStatus::Applying);
+    ASSERT_EQ(pair.applies.size(), 1);
+    EXPECT_EQ(pair.applies[0].desktop, url("Sunset.jpg"));
+    EXPECT_EQ(pair.applies[0].login, url("Lake.png"));
+    EXPECT_TRUE(pair.applies[0].legacyInstall);
+
+    pair.finish(0, Result<void>());
+    ASSERT_TRUE(waitUntil([&] { return !model().isApplying(); }));
+    EXPECT_EQ(model().toastMessage(), "Both wallpapers are set");
+    EXPECT_TRUE(shell.calls.contains("reassert"));
+    EXPECT_EQ(model().syncStatus(), SyncStatus::Active);
+    EXPECT_FALSE(model().hasAlert());
+
+    tp.scheduler.advanceSeconds(2.4);
+    EXPECT_TRUE(model().hasToast());
+    tp.scheduler.advanceSeconds(0.1);
+    EXPECT_FALSE(model().hasToast());
+}
+
+TEST_F(ContentViewModelTest, VideoLockScreenGetsTheLiveToast) {
+    choose("Sunset.jpg", "Clip.mov");
+    applyAndFinish(Result<void>());
+    EXPECT_EQ(model().toastMessage(), "Your live lock screen is on");
+}
+
+TEST_F(ContentViewModelTest, ApplyFailureAlertsAndKeepsBothChoices) {
+    choose("Sunset.jpg", "Lake.png");
+    applyAndFinish(Error("WallpaperSwitcherError", 1, "The desktop file is missing."));
+    EXPECT_TRUE(model().hasAlert());
+    EXPECT_EQ(model().alertTitle(), "Couldn't apply your wallpapers");
+    EXPECT_EQ(model().alertMessage(), "The desktop file is missing.");
+    EXPECT_EQ(model().desktopImage(), url("Sunset.jpg"));
+    EXPECT_EQ(model().loginImage(), url("Lake.png"));
+    EXPECT_EQ(model().syncStatus(), SyncStatus::Pending);
+    EXPECT_FALSE(model().hasToast());
+    model().dismissAlert();
+    EXPECT_FALSE(model().hasAlert());
+}
+
+TEST_F(ContentViewModelTest, SecondToastWithinTheTimeLastsItsFullTime) {
+    choose("Sunset.jpg", "Lake.png");
+    applyAndFinish(Result<void>());
+    tp.scheduler.advanceSeconds(1.0);
+    choose("Other.jpg", "Clip.mov");
+    applyAndFinish(Result<void>());
+    EXPECT_EQ(model().toastMessage(), "Your live lock screen is on");
+    tp.scheduler.advanceSeconds(2.4); // past the first toast's end
+    EXPECT_TRUE(model().hasToast());
+    tp.scheduler.advanceSeconds(0.1);
+    EXPECT_FALSE(model().hasToast());
+}
+
+TEST_F(ContentViewModelTest, TappingTheToastHidesItAndItsTimerStaysHarmless) {
+    choose("Sunset.jpg", "Lake.png");
+    applyAndFinish(Result<void>());
+    model().dismissToast();
+    EXPECT_FALSE(model().hasToast());
+    QSignalSpy spy(&model(), &ContentViewModel::toastChanged);
+    tp.scheduler.advanceSeconds(3);
+    EXPECT_EQ(spy.count(), 0);
+}
+
+TEST_F(ContentViewModelTest, SwapExchangesWithoutApplying) {
+    pair.savedDesktop = url("Sunset.jpg");
+    pair.savedLogin = url("Lake.png");
+    choose("Sunset.jpg", "Lake.png");
+    ASSERT_EQ(model().syncStatus(), SyncStatus::Active);
+    model().swap();
+    EXPECT_EQ(model().desktopImage(), url("Lake.png"));
+    EXPECT_EQ(model().loginImage(), url("Sunset.jpg"));
+    EXPECT_EQ(model().syncStatus(), SyncStatus::Pending);
+    EXPECT_TRUE(pair.applies.isEmpty());
+    EXPECT_EQ(model().desktopViewport()->url(), url("Lake.png"));
+}
+
+TEST_F(ContentViewModelTest, ClearingAfterApplyIsIncomplete) {
+    choose("Sunset.jpg", "Lake.png");
+    applyAndFinish(Result<void>());
+    model().loginViewport()->clear();
+    EXPECT_TRUE(model().loginImage().isEmpty());
+    EXPECT_EQ(model().syncStatus(), SyncStatus::Incomplete);
+}
+
+TEST_F(ContentViewModelTest, NotificationsDriveTheWindow) {
+    pair.autoResult = Result<void>();
+    choose("Sunset.jpg", "Lake.png");
+
+    tp.notifications.post(Notifications::setWallpapers);
+    settle();
+    ASSERT_EQ(pair.applies.size(), 1);
+
+    model().setSettingsVisible(true);
+    tp.notifications.post(Notifications::openWallpaperBrowser);
+    EXPECT_FALSE(model().showingSettings());
+    EXPECT_TRUE(model().showingBrowser());
+
+    tp.notifications.post(Notifications::swapWallpapers);
+    settle();
+    ASSERT_EQ(pair.applies.size(), 2);
+    EXPECT_EQ(pair.applies[1].desktop, url("Lake.png"));
+    EXPECT_EQ(pair.applies[1].login, url("Sunset.jpg"));
+
+    tp.notifications.post(Notifications::openMainWindow);
+    EXPECT_TRUE(shell.calls.contains("showMainWindow"));
+
+    pair.paused = true;
+    pair.savedDesktop = url("Other.jpg");
+    tp.notifications.post(Notifications::plindoStateChanged);
+    EXPECT_TRUE(model().isPaused());
+    EXPECT_EQ(model().desktopImage(), url("Other.jpg"));
+    EXPECT_TRUE(pair.pauseWrites.isEmpty()) << "mirroring the flag does not write it back";
+}
+
+TEST_F(ContentViewModelTest, RefreshNotificationForcesTheAutomaticReapply) {
+    pair.savedDesktop = url("Sunset.jpg");
+    pair.savedLogin = url("Lake.png");
+    pair.reappliedAtLaunch = true;
+    pair.autoResult = Result<void>();
+    model().appear();
+    EXPECT_TRUE(pair.applies.isEmpty());
+    tp.notifications.post(Notifications::refreshWallpaperPreviews);
+    settle();
+    ASSERT_EQ(pair.applies.size(), 1);
+    EXPECT_FALSE(pair.applies[0].legacyInstall);
+    EXPECT_FALSE(model().hasToast());
+}
+
+TEST_F(ContentViewModelTest, AutoReapplyAppliesTheSavedPairOnceWithoutToast) {
+    pair.savedDesktop = url("Sunset.jpg");
+    pair.savedLogin = url("Lake.png");
+    model().appear();
+    EXPECT_EQ(model().desktopImage(), url("Sunset.jpg"));
+    EXPECT_EQ(model().loginImage(), url("Lake.png"));
+    ASSERT_EQ(pair.applies.size(), 1);
+    EXPECT_EQ(model().syncStatus(), SyncStatus::Applying);
+    pair.finish(0, Error("X", 1, "ignored"));
+    ASSERT_TRUE(waitUntil([&] { return !model().isApplying(); }));
+    EXPECT_FALSE(model().hasAlert());
+    EXPECT_FALSE(model().hasToast());
+    model().appear();
+    EXPECT_EQ(pair.applies.size(), 1);
+}
+
+TEST_F(ContentViewModelTest, AutoReapplyWithSavedDesktopDeletedShowsTheSystemWallpaper) {
+    pair.savedDesktop = url("Gone.jpg");
+    pair.savedLogin = url("Lake.png");
+    tp.desktopPictures.show(1, url("Other.jpg"));
+    model().appear();
+    EXPECT_EQ(model().desktopImage(), url("Other.jpg"));
+    EXPECT_EQ(model().loginImage(), url("Lake.png"));
+    EXPECT_TRUE(pair.applies.isEmpty());
+}
+
+TEST_F(ContentViewModelTest, AutoReapplyWithSavedDesktopDeletedAndNoDisplayKeepsTheSavedURL) {
+    tp.screens.setDisplays({});
+    pair.savedDesktop = url("Gone.jpg");
+    pair.savedLogin = url("Lake.png");
+    model().appear();
+    EXPECT_EQ(model().desktopImage(), url("Gone.jpg"));
+    EXPECT_TRUE(pair.applies.isEmpty());
+}
+
+TEST_F(ContentViewModelTest, AutoReapplyWithSavedLockScreenDeletedShowsTheCurrentLoginImage) {
+    pair.savedDesktop = url("Sunset.jpg");
+    pair.savedLogin = url("Gone.png");
+    pair.currentLoginImage = url("Other.jpg");
+    model().appear();
+    EXPECT_EQ(model().desktopImage(), url("Sunset.jpg"));
+    EXPECT_EQ(model().loginImage(), url("Other.jpg"));
+    EXPECT_TRUE(pair.applies.isEmpty());
+}
+
+TEST_F(ContentViewModelTest, AutoReapplyWhilePausedDoesNothing) {
+    pair.paused = true;
+    pair.savedDesktop = url("Sunset.jpg");
+    pair.savedLogin = url("Lake.png");
+    model().appear();
+    EXPECT_TRUE(model().desktopImage().isEmpty());
+    EXPECT_TRUE(pair.applies.isEmpty());
+    EXPECT_EQ(model().syncStatus(), SyncStatus::Paused);
+}
+
+TEST_F(ContentViewModelTest, AutoReapplyAfterTheLaunchReapplyOnlyShowsThePair) {
+    pair.savedDesktop = url("Sunset.jpg");
+    pair.savedLogin = url("Lake.png");
+    pair.reappliedAtLaunch = true;
+    model().appear();
+    EXPECT_EQ(model().syncStatus(), SyncStatus::Active);
+    EXPECT_TRUE(pair.applies.isEmpty());
+}
+
+TEST_F(ContentViewModelTest, AppearReadsTheSwitchesWithoutRunningTheirHandlers) {
+    pair.paused = true;
+    shell.loginItemEnabled = true;
+    shell.dockIconHidden = true;
+    model().appear();
+    EXPECT_TRUE(model().isPaused());
+    EXPECT_TRUE(model().launchAtLogin());
+    EXPECT_TRUE(model().hideDockIcon());
+    EXPECT_EQ(shell.calls, QStringList{"attach"});
+    EXPECT_TRUE(pair.pauseWrites.isEmpty());
+}
+
+TEST_F(ContentViewModelTest, LaunchAtLoginSwitch) {
+    model().setLaunchAtLogin(true);
+    EXPECT_TRUE(model().showingLoginPrompt());
+    model().declineLoginPrompt();
+    EXPECT_FALSE(model().launchAtLogin());
+    EXPECT_FALSE(model().showingLoginPrompt());
+
+    model().setLaunchAtLogin(true);
+    model().confirmLoginPrompt();
+    EXPECT_TRUE(model().launchAtLogin());
+    EXPECT_TRUE(shell.loginItemEnabled);
+
+    model().setLaunchAtLogin(false);
+    EXPECT_TRUE(shell.calls.contains("disableLoginItem"));
+    EXPECT_FALSE(shell.loginItemEnabled);
+}
+
+TEST_F(ContentViewModelTest, LaunchAtLoginAlreadyRegisteredShowsNoPrompt) {
+    shell.loginItemEnabled = true;
+    model().setLaunchAtLogin(true);
+    EXPECT_FALSE(model().showingLoginPrompt());
+    EXPECT_FALSE(shell.calls.contains("enableLoginItem"));
+}
+
+TEST_F(ContentViewModelTest, LaunchAtLoginRefusedTurnsTheSwitchOffWithAnAlert) {
+    shell.enableError = Error("LoginItemError", 0, "Auto-start requires Plindo to live ...");
+    model().setLaunchAtLogin(true);
+    model().confirmLoginPrompt();
+    EXPECT_FALSE(model().launchAtLogin());
+    EXPECT_EQ(model().alertTitle(), "Couldn't turn on Launch at Login");
+    EXPECT_EQ(model().alertMessage(), "Auto-start requires Plindo to live ...");
+}
+
+TEST_F(ContentViewModelTest, PauseSwitchWritesTheSwitcherAndResumingSyncsTheCards) {
+    pair.savedDesktop = url("Sunset.jpg");
+    pair.savedLogin = url("Lake.png");
+    model().setPaused(true);
+    EXPECT_EQ(pair.pauseWrites, QList<bool>{true});
+    EXPECT_EQ(model().syncStatus(), SyncStatus::Paused);
+    EXPECT_TRUE(model().desktopImage().isEmpty());
+    model().setPaused(false);
+    EXPECT_EQ(pair.pauseWrites, (QList<bool>{true, false}));
+    EXPECT_EQ(model().desktopImage(), url("Sunset.jpg"));
+    EXPECT_EQ(model().syncStatus(), SyncStatus::Active);
+}
+
+TEST_F(ContentViewModelTest, ResumeButtonResumesOnceAndSyncs) {
+    pair.paused = true;
+    pair.savedDesktop = url("Sunset.jpg");
+    pair.savedLogin = url("Lake.png");
+    model();
+    tp.notifications.post(Notifications::plindoStateChanged);
+    ASSERT_TRUE(model().isPaused());
+    model().resume();
+    EXPECT_FALSE(model().isPaused());
+    EXPECT_EQ(pair.pauseWrites, QList<bool>{false});
+    EXPECT_EQ(model().syncStatus(), SyncStatus::Active);
+}
+
+TEST_F(ContentViewModelTest, HidingTheDockIconShowsTheWindowAfterTheCurrentEvent) {
+    model().setHideDockIcon(true);
+    EXPECT_EQ(shell.calls, QStringList{"hideDockIcon"});
+    tp.scheduler.runPending();
+    EXPECT_EQ(shell.calls, (QStringList{"hideDockIcon", "showMainWindow"}));
+    model().setHideDockIcon(false);
+    tp.scheduler.runPending();
+    EXPECT_EQ(shell.calls.last(), "showDockIcon");
+}
+
+TEST_F(ContentViewModelTest, VersionFallsBackWhenTheBundleHasNone) {
+    EXPECT_EQ(model().versionText(), "Version 1.0.3");
+    ContentViewModel other(tp.platform, pair, shell, &images, &sources, QString("2.4.1"));
+    EXPECT_EQ(other.versionText(), "Version 2.4.1");
+}
+
+TEST_F(ContentViewModelTest, OpenPanelStoresTheFileOnTheSideThatAsked) {
+    model().loginViewport()->pick();
+    EXPECT_TRUE(model().isImporting());
+    EXPECT_EQ(model().pendingTarget(), ImportTarget::Login);
+    model().finishImport(url("Lake.png"));
+    EXPECT_EQ(model().loginImage(), url("Lake.png"));
+    EXPECT_TRUE(model().desktopImage().isEmpty());
+    model().desktopViewport()->pick();
+    model().cancelImport();
+    EXPECT_FALSE(model().isImporting());
+    EXPECT_TRUE(model().desktopImage().isEmpty());
+}
+
+} // namespace
