@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QString>
+
+namespace plindo {
+
+// The user-facing failures of downloading a catalog entry. Most cases carry the entry's name (and
+// the HTTP status), so their errors are built by the functions below; `Error::is(case)` tells them
+// apart. Only `cancelled` has no payload and may also be made with `Error::of`.
+enum class WallpaperDownloadError { noSource, extractionFailed, badResponse, cancelled };
+
+QString errorDomain(WallpaperDownloadError);
+// The text of a case without its payload; complete only for `cancelled`.
+QString errorDescription(WallpaperDownloadError error);
+
+namespace WallpaperDownloadErrors {
+Error noSource(const QString& itemName);
+Error extractionFailed(const QString& itemName);
+Error badResponse(const QString& itemName, int statusCode);
+Error cancelled();
+} // namespace WallpaperDownloadErrors
+
+} // namespace plindo
