@@ -122,15 +122,20 @@ std::optional<QImage> toImage(const AVFrame* frame, QSize maxSize) {
                        target.height(), AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (scaler == nullptr)
         return std::nullopt;
-    QImage image(target, QImage::Format_RGBA8888);
-    uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    // swscale's vector code may write a little past a row's end and past the last row, so it
+    // scales into a padded buffer that the image then copies from.
+    const int stride = FFALIGN(target.width() * 4, 64);
+    QByteArray buffer(qsizetype(stride) * (target.height() + 1) + 64, Qt::Uninitialized);
+    uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(buffer.data()), nullptr, nullptr, nullptr};
+    int strides[4] = {stride, 0, 0, 0};
     const int rows =
         sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
     sws_freeContext(scaler);
     if (rows <= 0)
         return std::nullopt;
-    return image;
+    return QImage(reinterpret_cast<const uchar*>(buffer.constData()), target.width(),
+                  target.height(), stride, QImage::Format_RGBA8888)
+        .copy();
 }
 
 // The clockwise rotation, in degrees, that the stream's display matrix asks for.

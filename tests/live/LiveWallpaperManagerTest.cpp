@@ -1,0 +1,616 @@
+#include "live/LiveWallpaperManager.h"
+
+#include "catalog/SystemWallpaperCatalog.h"
+#include "live/AerialManifestWriter.h"
+#include "live/LiveWallpaperError.h"
+#include "live/WallpaperStoreActivation.h"
+#include "support/Await.h"
+#include "support/FakeSwitcherAccess.h"
+#include "support/Fakes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace plindo {
+namespace {
+
+using test::FakeSwitcherAccess;
+using test::TestPlatform;
+
+const QString registryKey = QString::fromLatin1(LiveWallpaperManager::registryKey);
+const QStringList killallOrder{"Wallpaper", "WallpaperAgent", "WallpaperAerialsExtension",
+                               "WallpaperImageExtension", "WallpaperLegacyExtension"};
+
+QStringList capturedLog;
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
+    capturedLog << message;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+bool isUpperUuid(const QString& text) {
+    return text.size() == 36 && text == text.toUpper() && !QUuid::fromString(text).isNull();
+}
+
+// A re-encoder that writes a marker file, counts its runs and can be held at its start.
+struct FakeTranscoder {
+    std::atomic_int runs{0};
+    QSemaphore started;
+    QSemaphore gate{1000};
+    bool fail = false;
+
+    LiveWallpaperManager::Transcoder functions() {
+        return {[this](const QString& input, const QString& output, const std::atomic_bool*) {
+                    ++runs;
+                    started.release();
+                    gate.acquire();
+                    if (fail) {
+                        writeFile(output, "partial");
+                        return Result<void>(Error::platform("encoder exploded"));
+                    }
+                    writeFile(output, "transcoded:" + input.toUtf8());
+                    return Result<void>();
+                },
+                [](const QString& path) { return readAll(path).startsWith("transcoded:"); }};
+    }
+};
+
+class LiveWallpaperManagerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        clips = new QTemporaryDir;
+        const auto make = [](const QString& name, const QString& size) {
+            const QString path = clips->filePath(name);
+            const int status =
+                QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                             "testsrc=size=" + size + ":rate=30", "-t", "2", "-c:v",
+                                             "libx264", "-pix_fmt", "yuv420p", path});
+            ASSERT_EQ(status, 0) << "ffmpeg could not make " << qPrintable(name);
+        };
+        make("wide.mp4", "1280x720");
+        make("tall.mov", "360x640");
+    }
+    static void TearDownTestSuite() {
+        delete clips;
+        clips = nullptr;
+    }
+
+    void SetUp() override {
+        manager =
+            std::make_unique<LiveWallpaperManager>(tp.platform, catalog, transcoder.functions());
+        manager->setSwitcher(&switcher);
+        capturedLog.clear();
+        previousHandler = qInstallMessageHandler(captureLog);
+    }
+    void TearDown() override {
+        manager.reset();
+        qInstallMessageHandler(previousHandler);
+    }
+
+    // A copy of a generated clip at `path` (created with its folders).
+    QString clip(const QString& path, const QString& name = "wide.mp4") {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(clips->filePath(name), path));
+        return path;
+    }
+    QString userClip(const QString& name = "My Clip.mp4") {
+        return clip(tp.paths.homeDirectory() + "/Movies/" + name);
+    }
+    QStringList killalls() const {
+        QStringList out;
+        for (const auto& call : tp.tools.calls()) {
+            EXPECT_EQ(call.executable, "/usr/bin/killall");
+            EXPECT_FALSE(call.waited);
+            out << call.arguments;
+        }
+        return out;
+    }
+    std::optional<QString> activeAsset() const {
+        return WallpaperStoreActivation::activeAssetID(readAll(manager->storePath()));
+    }
+    QJsonObject manifest() const {
+        return QJsonDocument::fromJson(readAll(manager->aerialManifestPath())).object();
+    }
+    QStringList folder(const QString& path) const {
+        return QDir(path).entryList(QDir::Files | QDir::Hidden);
+    }
+    void drainMainThread() {
+        manager->waitForUpgrades();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    static QTemporaryDir* clips;
+    TestPlatform tp;
+    SystemWallpaperCatalog catalog{tp.platform};
+    FakeTranscoder transcoder;
+    FakeSwitcherAccess switcher;
+    std::unique_ptr<LiveWallpaperManager> manager;
+    QtMessageHandler previousHandler = nullptr;
+};
+
+QTemporaryDir* LiveWallpaperManagerTest::clips = nullptr;
+
+TEST_F(LiveWallpaperManagerTest, usesTheCatalogsCategory) {
+    EXPECT_EQ(QString::fromLatin1(AerialManifestWriter::categoryID),
+              SystemWallpaperCatalog::plindoAerialCategoryID());
+}
+
+TEST_F(LiveWallpaperManagerTest, olderSystemsAreRefusedBeforeTheFileIsLookedAt) {
+    tp.systemInfo.version = {25, 3, 0};
+    EXPECT_FALSE(manager->isSupported());
+    const auto result = manager->setLiveLockScreenNow("/no/such/file.mov", std::nullopt);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().is(LiveWallpaperError::requiresTahoe));
+    EXPECT_EQ(
+        result.error().localizedDescription(),
+        "Live lock-screen wallpapers require macOS 26 (Tahoe). On earlier macOS versions, the "
+        "wallpaper catalog lives in a system (admin-only) folder.");
+    EXPECT_FALSE(QFileInfo::exists(manager->aerialsRoot()));
+
+    const QString inFolder =
+        clip(manager->aerialVideoFolder() + "/" +
+             QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".mov");
+    const auto reactivated = manager->reactivateAerialNow(inFolder);
+    ASSERT_TRUE(reactivated);
+    EXPECT_FALSE(reactivated.value());
+    EXPECT_TRUE(tp.tools.calls().isEmpty());
+}
+
+TEST_F(LiveWallpaperManagerTest, missingFileFails) {
+    const auto result = manager->setLiveLockScreenNow(tp.paths.homeDirectory() + "/gone.mov", {});
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().is(LiveWallpaperError::fileMissing));
+    EXPECT_EQ(result.error().localizedDescription(),
+              "The selected video could not be found on disk.");
+}
+
+TEST_F(LiveWallpaperManagerTest, videoAlreadyInTheAgentsFolderIsActivatedUnderItsStem) {
+    const QString stem = "5B7F0C1E-1111-4222-8333-944455566677";
+    const QString path = clip(manager->aerialVideoFolder() + "/" + stem + ".mov");
+    // The path as the user might pass it, with a "." component.
+    const auto result = manager->setLiveLockScreenNow(
+        manager->aerialVideoFolder() + "/./" + stem + ".mov", std::nullopt);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result.value(), path);
+    EXPECT_EQ(activeAsset(), stem);
+    EXPECT_EQ(killalls(), killallOrder);
+    EXPECT_EQ(folder(manager->aerialVideoFolder()), QStringList{stem + ".mov"});
+    EXPECT_FALSE(QFileInfo::exists(manager->aerialManifestPath()));
+    EXPECT_FALSE(tp.defaults.dictionary(registryKey));
+    drainMainThread();
+    EXPECT_EQ(transcoder.runs, 0);
+}
+
+TEST_F(LiveWallpaperManagerTest, idleAssetVideoIsCopiedOnceUnderItsUuidStem) {
+    const QString idle = tp.paths.system("/Library/Application Support/com.apple.idleassetsd");
+    const QString source =
+        clip(idle + "/Customer/4KSDR240FPS/9f1b8e2a-0c3d-4e5f-a6b7-c8d9e0f1a2b3.mov");
+    const QString expected =
+        manager->aerialVideoFolder() + "/9F1B8E2A-0C3D-4E5F-A6B7-C8D9E0F1A2B3.mov";
+
+    const auto first = manager->setLiveLockScreenNow(source, std::nullopt);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.value(), expected);
+    EXPECT_EQ(readAll(expected), readAll(source));
+    EXPECT_EQ(activeAsset(), "9F1B8E2A-0C3D-4E5F-A6B7-C8D9E0F1A2B3");
+
+    writeFile(expected, "the existing copy");
+    const auto second = manager->setLiveLockScreenNow(source, std::nullopt);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second.value(), expected);
+    EXPECT_EQ(readAll(expected), "the existing copy"); // not copied again
+    EXPECT_EQ(killalls(), killallOrder + killallOrder);
+    EXPECT_FALSE(QFileInfo::exists(manager->aerialManifestPath()));
+    EXPECT_FALSE(tp.defaults.dictionary(registryKey));
+    drainMainThread();
+    EXPECT_EQ(transcoder.runs, 0);
+}
+
+TEST_F(LiveWallpaperManagerTest, idleAssetVideoWithoutUuidStemGetsAFreshID) {
+    const QString source =
+        clip(tp.paths.system("/Library/Application Support/com.apple.idleassetsd") + "/Beach.mov");
+    const auto result = manager->setLiveLockScreenNow(source, std::nullopt);
+    ASSERT_TRUE(result);
+    const QString id = QFileInfo(result.value()).completeBaseName();
+    EXPECT_TRUE(isUpperUuid(id)) << qPrintable(id);
+    EXPECT_EQ(QFileInfo(result.value()).absolutePath(), manager->aerialVideoFolder());
+    EXPECT_EQ(activeAsset(), id);
+}
+
+TEST_F(LiveWallpaperManagerTest, registersAUsersVideo) {
+    const QString source = userClip();
+    const auto result = manager->setLiveLockScreenNow(source, std::nullopt);
+    ASSERT_TRUE(result);
+    const QString id = QFileInfo(result.value()).completeBaseName();
+    EXPECT_TRUE(isUpperUuid(id));
+    EXPECT_EQ(result.value(), manager->aerialVideoFolder() + "/" + id + ".mov");
+    EXPECT_EQ(readAll(result.value()), readAll(source));
+
+    const QImage thumbnail(manager->aerialThumbnailFolder() + "/" + id + ".png", "PNG");
+    EXPECT_EQ(thumbnail.size(), QSize(640, 360));
+
+    const QJsonArray assets = manifest().value("assets").toArray();
+    ASSERT_EQ(assets.size(), 1);
+    EXPECT_EQ(assets.at(0).toObject().value("id"), id);
+    EXPECT_EQ(assets.at(0).toObject().value("localizedNameKey"), id); // no name: the copy's stem
+    EXPECT_EQ(QUrl(assets.at(0).toObject().value("url-4K-SDR-240FPS").toString()).toLocalFile(),
+              result.value());
+
+    const StringDictionary registry = tp.defaults.dictionary(registryKey).value();
+    ASSERT_EQ(registry.keys(), QStringList{source});
+    EXPECT_TRUE(registry.value(source).startsWith(id + "|" +
+                                                  QString::number(QFileInfo(source).size()) + "|"));
+    EXPECT_TRUE(registry.value(source).endsWith("|My Clip"));
+    EXPECT_EQ(activeAsset(), id);
+    EXPECT_EQ(killalls(), killallOrder);
+
+    drainMainThread();
+    EXPECT_EQ(transcoder.runs, 1);
+    EXPECT_EQ(readAll(result.value()), "transcoded:" + source.toUtf8()); // from the user's file
+}
+
+TEST_F(LiveWallpaperManagerTest, tallVideoThumbnailKeepsItsAspect) {
+    const QString source = clip(tp.paths.homeDirectory() + "/Movies/tall.mov", "tall.mov");
+    const auto result = manager->setLiveLockScreenNow(source, QStringLiteral("Tall"));
+    ASSERT_TRUE(result);
+    const QString id = QFileInfo(result.value()).completeBaseName();
+    EXPECT_EQ(QImage(manager->aerialThumbnailFolder() + "/" + id + ".png").size(), QSize(360, 640));
+    EXPECT_EQ(manifest().value("assets").toArray().at(0).toObject().value("localizedNameKey"),
+              "Tall");
+}
+
+TEST_F(LiveWallpaperManagerTest, sameUnchangedFileTwiceIsOneRegistration) {
+    const QString source = userClip();
+    const auto first = manager->setLiveLockScreenNow(source, std::nullopt);
+    drainMainThread();
+    const auto second = manager->setLiveLockScreenNow(source, std::nullopt);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(first.value(), second.value());
+    EXPECT_EQ(folder(manager->aerialVideoFolder()).size(), 1);
+    EXPECT_EQ(manifest().value("assets").toArray().size(), 1);
+    EXPECT_EQ(tp.defaults.dictionary(registryKey)->size(), 1);
+    EXPECT_EQ(activeAsset(), QFileInfo(first.value()).completeBaseName());
+    drainMainThread();
+    EXPECT_EQ(transcoder.runs, 1); // the second call finds the copy already transcoded
+}
+
+TEST_F(LiveWallpaperManagerTest, changedFileMakesANewRegistration) {
+    const QString source = userClip();
+    const auto first = manager->setLiveLockScreenNow(source, std::nullopt);
+    drainMainThread();
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("more bytes");
+    }
+    const auto second = manager->setLiveLockScreenNow(source, std::nullopt);
+    ASSERT_TRUE(second);
+    EXPECT_NE(first.value(), second.value());
+    EXPECT_TRUE(QFileInfo::exists(first.value())); // the old copy stays
+    EXPECT_EQ(manifest().value("assets").toArray().size(), 1);
+    EXPECT_EQ(tp.defaults.dictionary(registryKey)->size(), 1);
+}
+
+TEST_F(LiveWallpaperManagerTest, unplayableVideoLeavesNothingBehind) {
+    const QString source = tp.paths.homeDirectory() + "/Movies/fake.mov";
+    writeFile(source, QByteArray(4096, 'x'));
+    const auto result = manager->setLiveLockScreenNow(source, std::nullopt);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().is(LiveWallpaperError::unplayable));
+    EXPECT_TRUE(folder(manager->aerialVideoFolder()).isEmpty());
+    EXPECT_TRUE(folder(manager->aerialThumbnailFolder()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(manager->aerialManifestPath()));
+    EXPECT_FALSE(QFileInfo::exists(manager->storePath()));
+    EXPECT_FALSE(tp.defaults.dictionary(registryKey));
+    EXPECT_TRUE(tp.tools.calls().isEmpty());
+}
+
+TEST_F(LiveWallpaperManagerTest, audioOnlyFileIsUnplayable) {
+    const QString source = tp.paths.homeDirectory() + "/Movies/tone.mov";
+    QDir().mkpath(QFileInfo(source).absolutePath());
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                           "sine=frequency=440:duration=1", source}),
+              0);
+    const auto result = manager->setLiveLockScreenNow(source, std::nullopt);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().is(LiveWallpaperError::unplayable));
+}
+
+TEST_F(LiveWallpaperManagerTest, twoUpgradesForOneIDRunOneTranscode) {
+    const QString source = userClip();
+    const QString aerial =
+        clip(manager->aerialVideoFolder() + "/AAAAAAAA-0000-4000-8000-000000000001.mov");
+    transcoder.gate.acquire(1000); // hold the first transcode at its start
+    manager->upgradeInBackgroundIfNeeded("AAAAAAAA-0000-4000-8000-000000000001", source, aerial);
+    ASSERT_TRUE(transcoder.started.tryAcquire(1, 10000));
+    manager->upgradeInBackgroundIfNeeded("AAAAAAAA-0000-4000-8000-000000000001", source, aerial);
+    transcoder.gate.release(1000);
+    drainMainThread();
+    EXPECT_EQ(transcoder.runs, 1);
+
+    // Once it has ended, the ID may be upgraded again (here: nothing to do, already scalable).
+    manager->upgradeInBackgroundIfNeeded("AAAAAAAA-0000-4000-8000-000000000001", source, aerial);
+    drainMainThread();
+    EXPECT_EQ(transcoder.runs, 1);
+}
+
+TEST_F(LiveWallpaperManagerTest, upgradeReactivatesOnlyTheCurrentUnpausedChoice) {
+    const struct {
+        bool paused;
+        bool current;
+        bool expectActivation;
+    } cases[] = {{false, true, true}, {true, true, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        TestPlatform platform;
+        SystemWallpaperCatalog cat{platform.platform};
+        FakeTranscoder fake;
+        FakeSwitcherAccess access;
+        LiveWallpaperManager live(platform.platform, cat, fake.functions());
+        live.setSwitcher(&access);
+        const QString source = platform.paths.homeDirectory() + "/clip.mp4";
+        QFile::copy(clips->filePath("wide.mp4"), source);
+        const auto registered = live.setLiveLockScreenNow(source, QStringLiteral("Name|with|bars"));
+        ASSERT_TRUE(registered);
+        access.paused = c.paused;
+        access.savedVideo = QUrl::fromLocalFile(c.current ? registered.value() : source);
+        QFile::remove(live.storePath());
+        const StringDictionary before = platform.defaults.dictionary(registryKey).value();
+        const int toolCalls = platform.tools.calls().size();
+
+        live.waitForUpgrades();
+        QCoreApplication::sendPostedEvents();
+
+        EXPECT_EQ(readAll(registered.value()), "transcoded:" + source.toUtf8());
+        EXPECT_EQ(platform.defaults.writeCount(registryKey), 2); // refreshed after the upgrade
+        EXPECT_EQ(platform.defaults.dictionary(registryKey), before);
+        EXPECT_EQ(live.registeredName(QFileInfo(registered.value()).completeBaseName()),
+                  "Name|with|bars");
+        EXPECT_EQ(QFileInfo::exists(live.storePath()), c.expectActivation);
+        EXPECT_EQ(platform.tools.calls().size() - toolCalls, c.expectActivation ? 5 : 0);
+        EXPECT_EQ(access.catchUpSweeps, c.expectActivation ? 1 : 0);
+    }
+}
+
+TEST_F(LiveWallpaperManagerTest, failedUpgradeIsLoggedAndLeavesTheCopy) {
+    transcoder.fail = true;
+    const QString source = userClip();
+    const auto result = manager->setLiveLockScreenNow(source, std::nullopt);
+    ASSERT_TRUE(result);
+    drainMainThread();
+    const QString id = QFileInfo(result.value()).completeBaseName();
+    EXPECT_EQ(readAll(result.value()), readAll(source));
+    EXPECT_EQ(folder(manager->aerialVideoFolder()), QStringList{id + ".mov"}); // no hidden output
+    EXPECT_TRUE(capturedLog.contains("Plindo: background transcode of " + source + " for aerial " +
+                                     id +
+                                     " failed; the untranscoded copy stays active and may pause "
+                                     "after the first unlock: encoder exploded"))
+        << qPrintable(capturedLog.join('\n'));
+}
+
+TEST_F(LiveWallpaperManagerTest, destroyingTheManagerCancelsTheUpgrade) {
+    std::atomic_bool sawCancel{false};
+    QSemaphore started;
+    LiveWallpaperManager::Transcoder cancellable{
+        [&](const QString&, const QString& output, const std::atomic_bool* cancel) {
+            writeFile(output, "partial");
+            started.release();
+            while (!cancel->load())
+                QThread::msleep(1);
+            sawCancel = true;
+            QFile::remove(output);
+            return Result<void>(Error::platform("cancelled"));
+        },
+        [](const QString&) { return false; }};
+    auto live = std::make_unique<LiveWallpaperManager>(tp.platform, catalog, cancellable);
+    const QString source = userClip();
+    const auto result = live->setLiveLockScreenNow(source, std::nullopt);
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(started.tryAcquire(1, 10000));
+    live.reset();
+    EXPECT_TRUE(sawCancel);
+    EXPECT_EQ(readAll(result.value()), readAll(source));
+    EXPECT_EQ(folder(QFileInfo(result.value()).absolutePath()).size(), 1);
+}
+
+TEST_F(LiveWallpaperManagerTest, reactivation) {
+    const QString source = userClip();
+    const auto registered = manager->setLiveLockScreenNow(source, QStringLiteral("Holiday"));
+    ASSERT_TRUE(registered);
+    drainMainThread();
+    const QString id = QFileInfo(registered.value()).completeBaseName();
+
+    // A present copy whose manifest entry the agent dropped: put back under the registered name.
+    QFile::remove(manager->aerialManifestPath());
+    const auto again = manager->reactivateAerialNow(registered.value());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again.value(), registered.value());
+    EXPECT_TRUE(manager->manifestContainsAsset(id));
+    EXPECT_EQ(manifest().value("assets").toArray().at(0).toObject().value("localizedNameKey"),
+              "Holiday");
+    EXPECT_EQ(activeAsset(), id);
+
+    // A missing copy with its source still on disk: a fresh registration.
+    QFile::remove(registered.value());
+    const auto rebuilt = manager->reactivateAerialNow(registered.value());
+    ASSERT_TRUE(rebuilt);
+    ASSERT_TRUE(rebuilt.value());
+    EXPECT_NE(*rebuilt.value(), registered.value());
+    EXPECT_TRUE(QFileInfo::exists(*rebuilt.value()));
+    EXPECT_EQ(activeAsset(), QFileInfo(*rebuilt.value()).completeBaseName());
+
+    // Not a UUID stem, or outside the agent's folder: nothing.
+    const QString odd = clip(manager->aerialVideoFolder() + "/not-a-uuid.mov");
+    EXPECT_FALSE(manager->reactivateAerialNow(odd).value());
+    EXPECT_FALSE(manager->reactivateAerialNow(source).value());
+
+    // A missing copy without a source: nothing.
+    QFile::remove(*rebuilt.value());
+    QFile::remove(source);
+    EXPECT_FALSE(manager->reactivateAerialNow(*rebuilt.value()).value());
+}
+
+TEST_F(LiveWallpaperManagerTest, coroutinesRunOnThePoolAndReturnURLs) {
+    const QString source = userClip();
+    const std::optional<Result<QUrl>> result =
+        test::await(manager->setLiveLockScreen(QUrl::fromLocalFile(source), std::nullopt));
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(*result);
+    EXPECT_TRUE(result->value().isLocalFile());
+    const std::optional<Result<std::optional<QUrl>>> again =
+        test::await(manager->reactivateAerial(result->value()));
+    ASSERT_TRUE(again && *again && again->value());
+    EXPECT_EQ(*again->value(), result->value());
+}
+
+// MARK: registry
+
+class LiveRegistryTest : public LiveWallpaperManagerTest {
+protected:
+    // A registered source with an installed copy; returns the source's path.
+    QString registered(const QString& id, const QString& name) {
+        const QString source = userClip();
+        clip(manager->aerialVideoFolder() + "/" + id + ".mov");
+        manager->rememberRegistration(source, id, name);
+        return source;
+    }
+    void touch(const QString& path, qint64 msSinceEpoch) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromMSecsSinceEpoch(msSinceEpoch, Qt::UTC),
+                                     QFileDevice::FileModificationTime));
+    }
+};
+
+TEST_F(LiveRegistryTest, modificationTimeWithinOneSecondCountsAsUnchanged) {
+    const struct {
+        qint64 shiftMs;
+        bool reused;
+    } cases[] = {{0, true},     {900, true},    {-900, true},
+                 {1000, false}, {-1000, false}, {5000, false}};
+    for (const auto& c : cases) {
+        const QString source = userClip();
+        touch(source, 1'700'000'000'250);
+        clip(manager->aerialVideoFolder() + "/ID-1.mov");
+        manager->rememberRegistration(source, "ID-1", QStringLiteral("n"));
+        touch(source, 1'700'000'000'250 + c.shiftMs);
+        EXPECT_EQ(manager->registeredRegistration(source).has_value(), c.reused) << c.shiftMs;
+    }
+    EXPECT_EQ(tp.defaults.dictionary(registryKey)->value(userClip()).section('|', 2, 2),
+              "1700000000.25");
+}
+
+TEST_F(LiveRegistryTest, registrationNeedsSizeNameAndCopy) {
+    const QString source = registered("ID-1", "Name|with|bars");
+    const std::optional<RegisteredAerial> found = manager->registeredRegistration(source);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->assetID, "ID-1");
+    EXPECT_EQ(found->name, "Name|with|bars");
+    EXPECT_EQ(found->videoPath, manager->aerialVideoFolder() + "/ID-1.mov");
+
+    manager->rememberRegistration(source, "ID-1", QStringLiteral("")); // empty name: 3 pieces
+    EXPECT_FALSE(manager->registeredRegistration(source));
+    EXPECT_FALSE(manager->registeredName("ID-1"));
+
+    manager->rememberRegistration(source, "ID-1", QStringLiteral("ok"));
+    QFile::remove(manager->aerialVideoFolder() + "/ID-1.mov");
+    EXPECT_FALSE(manager->registeredRegistration(source));
+
+    StringDictionary registry;
+    registry.insert(source, QStringLiteral("ID-1|%1|abc|n").arg(QFileInfo(source).size()));
+    tp.defaults.setDictionary(registryKey, registry);
+    EXPECT_FALSE(manager->registeredRegistration(source));
+}
+
+TEST_F(LiveRegistryTest, registryOfTheWrongShapeIsReplaced) {
+    tp.defaults.setRaw(registryKey, QStringLiteral("not a dictionary"));
+    const QString source = userClip();
+    EXPECT_FALSE(manager->registeredRegistration(source));
+    EXPECT_FALSE(manager->recoverableSource("ID-1"));
+    manager->rememberRegistration(source, "ID-1", std::nullopt);
+    EXPECT_EQ(manager->registeredName("ID-1"), "My Clip");
+}
+
+TEST_F(LiveRegistryTest, unreadableSourceIsRecordedWithFallbacks) {
+    manager->rememberRegistration("/nowhere/x.mov", "ID-9", std::nullopt);
+    EXPECT_EQ(tp.defaults.dictionary(registryKey)->value("/nowhere/x.mov"), "ID-9|-1|-1.0|x");
+}
+
+TEST_F(LiveRegistryTest, recoverableSourceFallsBackToDownloadedAerials) {
+    const QString source = registered("ID-1", "n");
+    EXPECT_EQ(manager->recoverableSource("ID-1"), source);
+    QFile::remove(source);
+    EXPECT_FALSE(manager->recoverableSource("ID-1"));
+    const QString downloaded = clip(catalog.aerialsDirectory() + "/ID-1.mov");
+    EXPECT_EQ(manager->recoverableSource("ID-1"), downloaded);
+}
+
+// MARK: agent files
+
+TEST_F(LiveWallpaperManagerTest, restartWithoutCacheFolderStillKillsInOrder) {
+    manager->restartWallpaperServices();
+    EXPECT_EQ(killalls(), killallOrder);
+    EXPECT_FALSE(QFileInfo::exists(manager->aerialCacheFolder() + "/cacheVersion.db"));
+}
+
+TEST_F(LiveWallpaperManagerTest, restartCleansTheAerialCache) {
+    const QString cache = manager->aerialCacheFolder();
+    for (const char* name : {"a.bmp", "b.bmp", "c.BMP", "d.png", "cacheVersion.db"})
+        writeFile(cache + "/" + name, "old");
+    manager->restartWallpaperServices();
+    EXPECT_EQ(folder(cache), (QStringList{"c.BMP", "cacheVersion.db", "d.png"}));
+    EXPECT_EQ(readAll(cache + "/cacheVersion.db"), R"({"version":0})");
+    EXPECT_EQ(killalls(), killallOrder);
+}
+
+TEST_F(LiveWallpaperManagerTest, writeAtomicallyCreatesFoldersAndLogsFailures) {
+    const QString target = tp.paths.homeDirectory() + "/a/b/c/entries.json";
+    LiveWallpaperManager::writeAtomically("one", target);
+    EXPECT_EQ(readAll(target), "one");
+    LiveWallpaperManager::writeAtomically("two", target);
+    EXPECT_EQ(readAll(target), "two");
+    EXPECT_EQ(folder(QFileInfo(target).absolutePath()), QStringList{"entries.json"});
+    EXPECT_TRUE(capturedLog.isEmpty());
+
+    writeFile(tp.paths.homeDirectory() + "/blocker", "a file, not a folder");
+    const QString blocked = tp.paths.homeDirectory() + "/blocker/entries.json";
+    LiveWallpaperManager::writeAtomically("x", blocked);
+    ASSERT_EQ(capturedLog.size(), 1);
+    EXPECT_TRUE(capturedLog.first().startsWith("Plindo: failed to write " + blocked + ": "));
+}
+
+TEST_F(LiveWallpaperManagerTest, corruptStoreAndManifestAreReplaced) {
+    writeFile(manager->storePath(), "bplist00 garbage");
+    writeFile(manager->aerialManifestPath(), "{\"assets\": [");
+    manager->writeStoreActivation("ID-1");
+    manager->insertIntoManifest("ID-1", "/v/ID-1.mov", "/t/ID-1.png", std::nullopt);
+    EXPECT_EQ(activeAsset(), "ID-1");
+    EXPECT_TRUE(manager->manifestContainsAsset("id-1"));
+    EXPECT_EQ(manifest().value("version").toInt(), 1);
+}
+
+} // namespace
+} // namespace plindo
