@@ -111,6 +111,14 @@ struct MultiDeleter {
 
 } // namespace
 
+DownloadSettings DownloadSettings::trusting(const QString& pemFile) {
+    DownloadSettings settings;
+    QFile file(pemFile);
+    if (file.open(QIODevice::ReadOnly))
+        settings.extraCertificateAuthorities = file.readAll();
+    return settings;
+}
+
 void DownloadCancellation::cancel() {
     QMutexLocker lock(&mutex_);
     cancelled_ = true;

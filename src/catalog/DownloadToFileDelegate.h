@@ -36,6 +36,10 @@ struct DownloadSettings {
     QByteArray extraCertificateAuthorities;
     // A transfer (or connection attempt) that moves no byte for this long fails with `timedOut`.
     std::chrono::seconds stallTimeout{60};
+
+    // The defaults plus the authorities in `pemFile` when that file exists (a host's own
+    // authority, e.g. the one its loopback download server uses).
+    static DownloadSettings trusting(const QString& pemFile);
 };
 
 struct DownloadResponse {
