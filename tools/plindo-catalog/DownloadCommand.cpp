@@ -1,10 +1,80 @@
 #include "DownloadCommand.h"
 
+#include "catalog/SystemWallpaperCatalog.h"
+#include "catalog/WallpaperDownloadCenter.h"
+#include "platform/host/HostPaths.h"
+#include "platform/host/HostRoot.h"
+#include "platform/host/HostState.h"
+#include "platform/host/HostSystemInfo.h"
+#include "platform/host/HostToolRunner.h"
+
+#include <QEventLoop>
 #include <cstdio>
 
-int runDownloadCommand(const QString& root, const QString& id) {
-    Q_UNUSED(root);
-    Q_UNUSED(id);
-    std::fputs("download not available\n", stderr);
-    return 1;
+namespace {
+
+// One line on standard error, redrawn in place: "[#########           ]  45%".
+void drawBar(double fraction) {
+    constexpr int kWidth = 40;
+    const int filled = std::clamp(int(fraction * kWidth + 0.5), 0, kWidth);
+    std::fprintf(stderr, "\r[%s%s] %3d%%", QByteArray(filled, '#').constData(),
+                 QByteArray(kWidth - filled, ' ').constData(), int(fraction * 100.0 + 0.5));
+    std::fflush(stderr);
+}
+
+} // namespace
+
+int runDownloadCommand(const QString& rootPath, const QString& id) {
+    using namespace plindo;
+    const host::HostRoot root(rootPath);
+    const host::HostState state(root);
+    host::HostSystemInfo systemInfo(state);
+    host::HostPaths paths(root, systemInfo.userName());
+    host::HostToolRunner tools(paths);
+    Platform platform;
+    platform.paths = &paths;
+    platform.systemInfo = &systemInfo;
+    platform.tools = &tools;
+    SystemWallpaperCatalog catalog(platform);
+
+    std::optional<SystemWallpaperItem> item;
+    for (const SystemWallpaperItem& entry : catalog.items(true)) {
+        if (entry.id == id)
+            item = entry;
+    }
+    if (!item) {
+        std::fprintf(stderr, "plindo-catalog: no catalog entry has the id %s\n", qPrintable(id));
+        return 1;
+    }
+
+    WallpaperDownloadCenter center(
+        platform, catalog,
+        DownloadSettings::trusting(root.stateDirectory() + QStringLiteral("/ca.pem")));
+    bool drawn = false;
+    QObject::connect(&center, &WallpaperDownloadCenter::progressChanged, &center, [&] {
+        if (center.progress().contains(id)) {
+            drawBar(center.progress().value(id));
+            drawn = true;
+        }
+    });
+
+    QEventLoop loop;
+    std::optional<Result<QUrl>> outcome;
+    auto run = [&]() -> QCoro::Task<void> {
+        outcome = co_await center.ensureDownloaded(*item);
+        loop.quit();
+    };
+    auto task = run();
+    if (!outcome)
+        loop.exec();
+    if (drawn)
+        std::fputs("\n", stderr);
+
+    if (!*outcome) {
+        std::fprintf(stderr, "plindo-catalog: %s\n",
+                     qPrintable(outcome->error().localizedDescription()));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(outcome->value().toLocalFile()));
+    return 0;
 }

@@ -1,0 +1,118 @@
+// plindo-demo-server [--root DIR] [--port N]
+//
+// Serves the downloads the demo catalog names (<root>/.plindo-host/demo-downloads.json) over HTTPS
+// on 127.0.0.1 (port 8443 unless told), with a certificate authority of its own whose certificate
+// it writes to <root>/.plindo-host/ca.pem, the one extra authority the host lets Plindo trust.
+// Media are generated on first start and kept in <root>/.plindo-host/demo-media. Paths whose media
+// are still being made answer 503; unknown paths 404. Runs until it is terminated.
+
+#include "DemoMedia.h"
+#include "support/LoopbackCertificates.h"
+#include "support/LoopbackHttpsServer.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+
+using plindo::test::LoopbackCertificates;
+using plindo::test::LoopbackHttpsServer;
+
+namespace {
+
+QJsonArray readDownloads(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(f.read(16 << 20));
+    if (document.isArray())
+        return document.array();
+    return document.object().value(QStringLiteral("downloads")).toArray();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Pictures are painted off-screen; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Serves the demo catalog's downloads over HTTPS."));
+    parser.addHelpOption();
+    const QCommandLineOption rootOption(QStringLiteral("root"), QStringLiteral("The host root."),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("The port (8443)."),
+                                        QStringLiteral("N"), QStringLiteral("8443"));
+    parser.addOption(rootOption);
+    parser.addOption(portOption);
+    parser.process(app);
+
+    QString root = parser.value(rootOption);
+    if (root.isEmpty())
+        root = qEnvironmentVariable("PLINDO_HOST_ROOT");
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (root.isEmpty() || !portOk || port > 65535) {
+        std::fputs("usage: plindo-demo-server [--root DIR] [--port N]\n", stderr);
+        return 2;
+    }
+    const QString state = QDir(root).absoluteFilePath(QStringLiteral(".plindo-host"));
+
+    const auto certificates = LoopbackCertificates::generate(state + QStringLiteral("/demo-tls"));
+    if (!certificates) {
+        std::fputs("demo-server: could not make the certificates (is openssl installed?)\n",
+                   stderr);
+        return 1;
+    }
+    const QString trusted = state + QStringLiteral("/ca.pem");
+    QFile::remove(trusted);
+    if (!QFile::copy(certificates->caFile, trusted)) {
+        std::fprintf(stderr, "demo-server: could not write %s\n", qPrintable(trusted));
+        return 1;
+    }
+
+    LoopbackHttpsServer server(*certificates, quint16(port));
+    if (!server.isListening()) {
+        std::fprintf(stderr, "demo-server: cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+
+    const QJsonArray downloads = readDownloads(state + QStringLiteral("/demo-downloads.json"));
+    if (downloads.isEmpty())
+        std::fprintf(stderr, "demo-server: %s names no downloads\n",
+                     qPrintable(state + QStringLiteral("/demo-downloads.json")));
+    QList<QJsonObject> servable;
+    for (const QJsonValue& value : downloads) {
+        const QJsonObject download = value.toObject();
+        const QString path = download.value(QStringLiteral("path")).toString();
+        if (!DemoMedia::isServablePath(path)) {
+            std::fprintf(stderr, "demo-server: skipping the path \"%s\"\n", qPrintable(path));
+            continue;
+        }
+        server.serveStatus(path, 503, "being prepared, try again in a moment\n");
+        servable.append(download);
+    }
+    std::fprintf(stderr, "demo-server: listening on https://127.0.0.1:%u (trust %s)\n", port,
+                 qPrintable(trusted));
+    int ready = 0;
+    for (qsizetype i = 0; i < servable.size(); ++i) {
+        const QString path = servable[i].value(QStringLiteral("path")).toString();
+        const QString file =
+            DemoMedia::prepare(servable[i], state + QStringLiteral("/demo-media"), int(i));
+        if (file.isEmpty()) {
+            server.serveStatus(path, 500, "the demo media could not be made\n");
+            continue;
+        }
+        server.serveFile(path, file);
+        ++ready;
+    }
+    std::fprintf(stderr, "demo-server: serving %d of %lld downloads\n", ready,
+                 static_cast<long long>(servable.size()));
+    return app.exec();
+}
