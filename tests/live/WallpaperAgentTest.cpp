@@ -1,0 +1,66 @@
+#include "HostTools.h"
+#include "catalog/SystemWallpaperCatalog.h"
+#include "live/LiveWallpaperManager.h"
+#include "platform/host/HostState.h"
+#include "support/FakeSwitcherAccess.h"
+#include "support/Fakes.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace plindo {
+namespace {
+
+// The stand-in agent reads what the live lock screen wrote into a host root and reports what the
+// lock screen plays; here with the real re-encoder, end to end.
+TEST(WallpaperAgent, playsTheRegisteredCopyAndSeesTheUpgrade) {
+    test::TestPlatform tp;
+    const QString root = tp.paths.root();
+    ASSERT_TRUE(host::HostState(host::HostRoot(root)).update([](QJsonObject& s) {
+        s.insert("user", "tester");
+    }));
+    EXPECT_TRUE(host::wallpaperAgentStatus(root).isEmpty());
+
+    host::restartWallpaperAgent(root); // nothing activated yet
+    QJsonObject status = host::wallpaperAgentStatus(root);
+    EXPECT_TRUE(status.value("assetID").isNull());
+    EXPECT_FALSE(status.value("exists").toBool());
+    EXPECT_EQ(status.value("restarts").toInt(), 1);
+
+    const QString source = tp.paths.homeDirectory() + "/Movies/clip.mp4";
+    QDir().mkpath(QFileInfo(source).absolutePath());
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                           "testsrc=size=320x240:rate=30", "-t", "1.5", "-c:v",
+                                           "libx264", "-pix_fmt", "yuv420p", source}),
+              0);
+
+    SystemWallpaperCatalog catalog(tp.platform);
+    test::FakeSwitcherAccess switcher;
+    LiveWallpaperManager live(tp.platform, catalog);
+    live.setSwitcher(&switcher);
+    const Result<QString> copy = live.setLiveLockScreenNow(source, std::nullopt);
+    ASSERT_TRUE(copy) << qPrintable(copy.error().localizedDescription());
+    const QString assetID = QFileInfo(copy.value()).completeBaseName();
+
+    host::restartWallpaperAgent(root);
+    status = host::wallpaperAgentStatus(root);
+    EXPECT_EQ(status.value("assetID").toString(), assetID);
+    EXPECT_EQ(status.value("video").toString(), copy.value());
+    EXPECT_TRUE(status.value("exists").toBool());
+    EXPECT_EQ(status.value("restarts").toInt(), 2);
+
+    switcher.savedVideo = QUrl::fromLocalFile(copy.value());
+    live.waitForUpgrades();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(switcher.catchUpSweeps, 1);
+    host::restartWallpaperAgent(root);
+    status = host::wallpaperAgentStatus(root);
+    EXPECT_EQ(status.value("assetID").toString(), assetID);
+    EXPECT_TRUE(status.value("temporallyScalable").toBool());
+}
+
+} // namespace
+} // namespace plindo
