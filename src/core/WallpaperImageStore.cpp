@@ -29,6 +29,13 @@ void ensureVips() {
     std::call_once(once, [] {
         if (VIPS_INIT("plindo") != 0)
             vips_error_clear();
+        // Decodes already run in parallel, one per requested size; a few threads inside each
+        // keep a decode's working memory near its output size (the default, one per core,
+        // multiplies it).
+        vips_concurrency_set(2);
+        // Our own cache holds the results; libvips' operation cache would also hand back a stale
+        // decode for a file replaced under the same name.
+        vips_cache_set_max(0);
     });
 }
 
@@ -81,48 +88,46 @@ std::optional<QImage> toQImage(VipsImage* decoded) {
         image.reset(out);
     }
 
+    // Lay the bands out as QImage's 32-bit formats keep them in memory (blue, green, red, alpha
+    // on a little-endian machine), so the decoded buffer becomes the image without a copy.
     const int bands = vips_image_get_bands(image.image);
-    VipsImage* parts[4] = {};
-    if (bands == 1 || bands == 2) {
-        // Grey (and alpha): spread the grey band to red, green and blue.
-        VipsImage* grey = nullptr;
-        VipsImage* alpha = nullptr;
-        if (vips_extract_band(image.image, &grey, 0, nullptr) != 0)
+    const int red = 0;
+    const int green = bands >= 3 ? 1 : 0;
+    const int blue = bands >= 3 ? 2 : 0;
+    const int alpha = bands == 2 ? 1 : bands >= 4 ? 3 : -1;
+    VipsRef parts[4];
+    VipsImage* order[4] = {};
+    int n = 0;
+    for (int band : {blue, green, red, alpha}) {
+        if (band < 0)
+            continue;
+        VipsImage* extracted = nullptr;
+        if (vips_extract_band(image.image, &extracted, band, nullptr) != 0)
             return std::nullopt;
-        VipsRef greyRef(grey);
-        parts[0] = parts[1] = parts[2] = grey;
-        int n = 3;
-        VipsRef alphaRef;
-        if (bands == 2) {
-            if (vips_extract_band(image.image, &alpha, 1, nullptr) != 0)
-                return std::nullopt;
-            alphaRef.reset(alpha);
-            parts[3] = alpha;
-            n = 4;
-        }
-        if (vips_bandjoin(parts, &out, n, nullptr) != 0)
-            return std::nullopt;
-        image.reset(out);
-    } else if (bands > 4) {
-        if (vips_extract_band(image.image, &out, 0, "n", 4, nullptr) != 0)
+        parts[n].reset(extracted);
+        order[n++] = extracted;
+    }
+    if (vips_bandjoin(order, &out, n, nullptr) != 0)
+        return std::nullopt;
+    image.reset(out);
+    if (alpha < 0) {
+        if (vips_bandjoin_const1(image.image, &out, 255.0, nullptr) != 0)
             return std::nullopt;
         image.reset(out);
     }
 
     const int width = vips_image_get_width(image.image);
     const int height = vips_image_get_height(image.image);
-    const int finalBands = vips_image_get_bands(image.image);
     size_t length = 0;
     void* pixels = vips_image_write_to_memory(image.image, &length);
     if (!pixels)
         return std::nullopt;
-    const QImage::Format format = finalBands == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
-    const QImage view(static_cast<const uchar*>(pixels), width, height, width * finalBands, format);
-    QImage result =
-        view.convertToFormat(finalBands == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    g_free(pixels);
-    if (result.isNull())
+    QImage result(static_cast<uchar*>(pixels), width, height, qsizetype(width) * 4,
+                  alpha < 0 ? QImage::Format_RGB32 : QImage::Format_ARGB32, g_free, pixels);
+    if (result.isNull()) {
+        g_free(pixels);
         return std::nullopt;
+    }
     result.setColorSpace(QColorSpace::SRgb);
     return result;
 }

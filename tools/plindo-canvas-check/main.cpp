@@ -1,0 +1,56 @@
+// Shows the host's canvas windows on every screen, for screenshots and for measuring the video
+// desktop's cost as a process of its own:
+//   plindo-canvas-check (--image FILE | --video FILE) [--seconds N]
+// It quits after N seconds (runs until killed without --seconds).
+#include "platform/host/HostCanvasWindowFactory.h"
+#include "platform/host/HostScreens.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace plindo;
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOption({"image", "Shows this image on every screen.", "file"});
+    parser.addOption({"video", "Loops this video on every screen from one decoder.", "file"});
+    parser.addOption({"seconds", "Quits after this many seconds.", "n"});
+    parser.addHelpOption();
+    parser.process(app);
+    if (parser.isSet("image") == parser.isSet("video")) {
+        std::fprintf(stderr, "plindo-canvas-check: give --image or --video\n");
+        return 2;
+    }
+
+    host::HostScreens screens;
+    host::HostCanvasWindowFactory factory(&screens);
+    std::unique_ptr<CanvasVideoPlayer> player;
+    std::vector<std::unique_ptr<CanvasWindow>> windows;
+    if (parser.isSet("video")) {
+        player = factory.createVideoPlayer(QUrl::fromLocalFile(parser.value("video")));
+        for (const plindo::Display& display : screens.screens())
+            windows.push_back(factory.createVideoWindow(display, *player));
+        player->play();
+    } else {
+        QImageReader reader(parser.value("image"));
+        reader.setAutoTransform(true);
+        const QImage image = reader.read();
+        for (const plindo::Display& display : screens.screens())
+            windows.push_back(factory.createImageWindow(display, image));
+    }
+    for (auto& window : windows)
+        window->orderFront();
+    if (parser.isSet("seconds"))
+        QTimer::singleShot(int(parser.value("seconds").toDouble() * 1000), &app,
+                           &QCoreApplication::quit);
+    const int status = app.exec();
+    if (player)
+        player->stop();
+    return status;
+}
