@@ -150,14 +150,18 @@ std::optional<QUrl> SystemWallpaperCatalog::posterFrameBlocking(const QString& v
     return QUrl::fromLocalFile(poster);
 }
 
-QCoro::Task<std::optional<QUrl>>
-SystemWallpaperCatalog::posterFrame(const QUrl& forVideoAt, const QString& preferredID) const {
+QCoro::Task<std::optional<QUrl>> SystemWallpaperCatalog::posterFrame(QUrl forVideoAt,
+                                                                     QString preferredID) const {
     const QString poster = posterFile(preferredID);
     if (fileExists(poster))
         co_return QUrl::fromLocalFile(poster);
     const QString videoPath = forVideoAt.toLocalFile();
-    co_return co_await QtConcurrent::run(
+    // The future is kept in a named local: g++ 12 destroys temporaries of a `co_return co_await`
+    // expression twice.
+    QFuture<std::optional<QUrl>> work = QtConcurrent::run(
         [this, videoPath, preferredID] { return posterFrameBlocking(videoPath, preferredID); });
+    const std::optional<QUrl> result = co_await work;
+    co_return result;
 }
 
 QList<SystemWallpaperItem> SystemWallpaperCatalog::items(bool forceRefresh) {

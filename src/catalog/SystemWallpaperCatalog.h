@@ -56,8 +56,8 @@ public:
     // A PNG poster frame of the video (the frame at a fifth of its length, at most 2 s in, at most
     // 1920 × 1080, rotation applied), made once per identifier and reused afterwards without
     // opening the video. Runs on the thread pool; none on any failure.
-    QCoro::Task<std::optional<QUrl>> posterFrame(const QUrl& forVideoAt,
-                                                 const QString& preferredID) const;
+    // Arguments are taken by value: the coroutine outlives the caller's temporaries.
+    QCoro::Task<std::optional<QUrl>> posterFrame(QUrl forVideoAt, QString preferredID) const;
     // The same, blocking the calling thread (for tools and background callers).
     std::optional<QUrl> posterFrameBlocking(const QString& videoPath,
                                             const QString& preferredID) const;
