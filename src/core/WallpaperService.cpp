@@ -39,9 +39,13 @@ QString withTrailingSlash(QString path) {
 QCoro::Task<Result<QString>> WallpaperService::apply(QUrl login, bool legacyInstall) {
     // The display list is read here, on the caller's (main) thread; the setter is thread-safe.
     const QList<Display> displays = platform_.screens->screens();
-    co_return co_await QtConcurrent::run([this, displays, login, legacyInstall] {
+    // Named locals only: g++ 12 destroys some temporaries of a co_await expression twice.
+    auto work = [this, displays, login, legacyInstall] {
         return applyNow(displays, login, legacyInstall);
-    });
+    };
+    QFuture<Result<QString>> future = QtConcurrent::run(std::move(work));
+    Result<QString> result = co_await future;
+    co_return result;
 }
 
 Result<QString> WallpaperService::applyNow(const QList<Display>& displays, const QUrl& login,

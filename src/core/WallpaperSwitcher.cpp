@@ -139,7 +139,9 @@ QCoro::Task<Result<QString>> WallpaperSwitcher::applyAndArm(std::optional<Deskto
         if (!live_)
             co_return Error::platform(
                 QStringLiteral("Live lock screens are not available on this system."));
-        Result<QUrl> registered = co_await live_->setLiveLockScreen(login->url(), std::nullopt);
+        // Named tasks only: g++ 12 destroys some temporaries of a co_await expression twice.
+        QCoro::Task<Result<QUrl>> task = live_->setLiveLockScreen(login->url(), std::nullopt);
+        Result<QUrl> registered = co_await std::move(task);
         if (!registered)
             co_return registered.error();
         if (!self)
@@ -150,7 +152,8 @@ QCoro::Task<Result<QString>> WallpaperSwitcher::applyAndArm(std::optional<Deskto
             QStringLiteral(")");
     }
 
-    Result<QString> message = co_await service_.apply(login->url(), legacyInstall);
+    QCoro::Task<Result<QString>> task = service_.apply(login->url(), legacyInstall);
+    Result<QString> message = co_await std::move(task);
     if (!message)
         co_return message.error();
     if (!self)
@@ -229,9 +232,11 @@ QCoro::Task<void> WallpaperSwitcher::restoreAtLaunch(DesktopSource desktop, Logi
     QPointer<WallpaperSwitcher> self(this);
     if (login.isVideo()) {
         Result<std::optional<QUrl>> reactivated =
-            live_ ? co_await live_->reactivateAerial(login.url())
-                  : Result<std::optional<QUrl>>(Error::platform(
-                        QStringLiteral("Live lock screens are not available on this system.")));
+            Error::platform(QStringLiteral("Live lock screens are not available on this system."));
+        if (live_) {
+            QCoro::Task<Result<std::optional<QUrl>>> task = live_->reactivateAerial(login.url());
+            reactivated = co_await std::move(task);
+        }
         if (!self)
             co_return;
         if (!reactivated) {
@@ -252,7 +257,8 @@ QCoro::Task<void> WallpaperSwitcher::restoreAtLaunch(DesktopSource desktop, Logi
 
     if (!fileExists(login.url()))
         co_return;
-    (void)co_await service_.apply(login.url(), false);
+    QCoro::Task<Result<QString>> task = service_.apply(login.url(), false);
+    (void)co_await std::move(task);
     if (!self)
         co_return;
     applyState();

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "platform/CanvasWindows.h"
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QUrl>
+#include <memory>
+
+namespace plindo::test {
+
+// Makes windows and players that only record what is done to them. Each record outlives its window
+// or player, so tests can check that something was destroyed.
+class FakeCanvasWindowFactory : public CanvasWindowFactory {
+public:
+    struct PlayerRecord {
+        QUrl url;
+        bool playing = false;
+        int stopCount = 0;
+        bool destroyed = false;
+    };
+
+    struct WindowRecord {
+        Display display;
+        QRectF frame;
+        bool isVideo = false;
+        QImage image;
+        PlayerRecord* player = nullptr; // the record of the player it shows
+        bool visible = false;
+        int orderFrontCount = 0;
+        int setFrameCount = 0;
+        bool destroyed = false;
+        bool shownWhileDestroyed = false;
+    };
+
+    class Window : public CanvasWindow {
+    public:
+        explicit Window(std::shared_ptr<WindowRecord> record) : record_(std::move(record)) {}
+        ~Window() override {
+            record_->destroyed = true;
+            record_->visible = false;
+        }
+        QRectF frame() const override { return record_->frame; }
+        void setFrame(const QRectF& frame) override {
+            record_->frame = frame;
+            ++record_->setFrameCount;
+        }
+        void orderFront() override {
+            record_->visible = true;
+            ++record_->orderFrontCount;
+        }
+        void orderOut() override { record_->visible = false; }
+
+    private:
+        std::shared_ptr<WindowRecord> record_;
+    };
+
+    class Player : public CanvasVideoPlayer {
+    public:
+        explicit Player(std::shared_ptr<PlayerRecord> record) : record_(std::move(record)) {}
+        ~Player() override { record_->destroyed = true; }
+        void play() override { record_->playing = true; }
+        void stop() override {
+            record_->playing = false;
+            ++record_->stopCount;
+        }
+        std::shared_ptr<PlayerRecord> record_;
+    };
+
+    std::unique_ptr<CanvasWindow> createImageWindow(const Display& display,
+                                                    const QImage& image) override {
+        auto record = std::make_shared<WindowRecord>();
+        record->display = display;
+        record->frame = display.frame;
+        record->image = image;
+        windows.append(record);
+        return std::make_unique<Window>(record);
+    }
+
+    std::unique_ptr<CanvasWindow> createVideoWindow(const Display& display,
+                                                    CanvasVideoPlayer& player) override {
+        auto record = std::make_shared<WindowRecord>();
+        record->display = display;
+        record->frame = display.frame;
+        record->isVideo = true;
+        if (auto* fake = dynamic_cast<Player*>(&player))
+            record->player = fake->record_.get();
+        windows.append(record);
+        return std::make_unique<Window>(record);
+    }
+
+    std::unique_ptr<CanvasVideoPlayer> createVideoPlayer(const QUrl& url) override {
+        auto record = std::make_shared<PlayerRecord>();
+        record->url = url;
+        players.append(record);
+        return std::make_unique<Player>(record);
+    }
+
+    // The windows that exist and are on screen now, in creation order.
+    QList<std::shared_ptr<WindowRecord>> visibleWindows() const {
+        QList<std::shared_ptr<WindowRecord>> result;
+        for (const auto& window : windows)
+            if (!window->destroyed && window->visible)
+                result.append(window);
+        return result;
+    }
+    QList<std::shared_ptr<WindowRecord>> liveWindows() const {
+        QList<std::shared_ptr<WindowRecord>> result;
+        for (const auto& window : windows)
+            if (!window->destroyed)
+                result.append(window);
+        return result;
+    }
+
+    QList<std::shared_ptr<WindowRecord>> windows; // every window ever made
+    QList<std::shared_ptr<PlayerRecord>> players; // every player ever made
+};
+
+} // namespace plindo::test
