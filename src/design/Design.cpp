@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QQmlEngine>
 #include <QScreen>
+#include <algorithm>
 
 namespace plindo {
 
@@ -165,7 +166,7 @@ void Design::registerFonts() const {
 QFont Design::sized(QFont font, qreal points) const {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal dpi = screen ? screen->logicalDotsPerInch() : 96.0;
-    font.setPointSizeF(points * 72.0 / (dpi > 0 ? dpi : 96.0));
+    font.setPointSizeF(std::max(points, 1.0) * 72.0 / (dpi > 0 ? dpi : 96.0));
     return font;
 }
 

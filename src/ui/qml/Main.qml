@@ -1,3 +1,216 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Dialogs
+import Plindo.Design
+import Plindo.Ui
 
-Item {}
+// The main window: two previews with the swap between them, the status line with Apply or Resume,
+// the header with Browse and Settings, the settings card, the toast, alerts and the open panel.
+Window {
+    id: window
+    required property ContentViewModel model
+    required property LockScreenClock clock
+
+    width: 760
+    height: 500
+    minimumWidth: 640
+    minimumHeight: 440
+    title: "Plindo"
+    color: Design.windowBackground
+    flags: Qt.Window | Qt.FramelessWindowHint
+
+    readonly property int springMs: 250
+
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        enabled: window.model.canApply
+        onActivated: window.model.applyWallpapers()
+    }
+
+    // The backdrop, movable by dragging anywhere on it.
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Design.windowBackground }
+            GradientStop { position: 1; color: Design.windowBackgroundEnd }
+        }
+        border.width: 1
+        border.color: Design.hairline
+        DragHandler {
+            target: null
+            onActiveChanged: if (active) window.startSystemMove()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Header, in the title-bar area.
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 52
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            spacing: 8
+            WindowButtons { window: window }
+            Item { Layout.fillWidth: true }
+            ToolbarButton {
+                symbol: "photo.on.rectangle.angled"
+                title: "Browse"
+                help: "Browse Apple wallpapers and live aerials"
+                onClicked: window.model.showingBrowser = true
+            }
+            ToolbarButton {
+                symbol: "gearshape"
+                help: "Settings"
+                isActive: window.model.showingSettings
+                onClicked: window.model.toggleSettings()
+            }
+        }
+
+        // Previews.
+        Item {
+            id: previewRow
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 28
+            Layout.rightMargin: 28
+            readonly property real swapWidth: 30
+            readonly property real sideWidth: (width - swapWidth - 28) / 2
+
+            WallpaperViewport {
+                id: desktopSide
+                x: 0
+                width: previewRow.sideWidth
+                height: previewRow.height
+                viewport: window.model.desktopViewport
+                clock: window.clock
+            }
+            SwapButton {
+                x: previewRow.sideWidth + 14
+                y: desktopSide.previewCenter - height / 2
+                enabled: window.model.canSwap
+                onClicked: window.model.swap()
+            }
+            WallpaperViewport {
+                x: previewRow.sideWidth + 28 + previewRow.swapWidth
+                width: previewRow.sideWidth
+                height: previewRow.height
+                viewport: window.model.loginViewport
+                clock: window.clock
+            }
+        }
+
+        // Status line.
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 28
+            Layout.rightMargin: 28
+            Layout.topMargin: 8
+            Layout.bottomMargin: 22
+            spacing: 12
+            StatusGroup {
+                text: window.model.statusText
+                dotColor: window.model.statusTone === "accent" ? Design.accent : Design[window.model.statusTone]
+            }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
+            BusyIndicator {
+                visible: window.model.isApplying
+                running: visible
+                Layout.preferredWidth: 18
+                Layout.preferredHeight: 18
+            }
+            PushButton {
+                visible: window.model.isPaused
+                text: "Resume"
+                weight: Design.Medium
+                onClicked: window.model.resume()
+            }
+            PushButton {
+                visible: !window.model.isPaused
+                text: "Apply"
+                prominent: true
+                enabled: window.model.canApply
+                help: "Apply both wallpapers (⌘↩)"
+                onClicked: window.model.applyWallpapers()
+            }
+        }
+    }
+
+    // Tap catcher and settings card.
+    MouseArea {
+        anchors.fill: parent
+        z: 99
+        visible: window.model.showingSettings
+        onClicked: window.model.setSettingsVisible(false)
+    }
+    SettingsCard {
+        id: settings
+        z: 100
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        y: 50
+        model: window.model
+        transformOrigin: Item.TopRight
+        visible: opacity > 0
+        opacity: window.model.showingSettings ? 1 : 0
+        scale: window.model.showingSettings ? 1 : 0.96
+        Behavior on opacity { NumberAnimation { duration: window.springMs; easing.type: Easing.OutCubic } }
+        Behavior on scale { NumberAnimation { duration: window.springMs; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
+    }
+
+    // Toast.
+    PlindoToast {
+        id: toast
+        z: 200
+        anchors.horizontalCenter: parent.horizontalCenter
+        readonly property bool shown: window.model.toastMessage.length > 0
+        property string lastMessage
+        message: shown ? window.model.toastMessage : lastMessage
+        onMessageChanged: if (shown) lastMessage = message
+        y: shown ? 12 : -height - 8
+        opacity: shown ? 1 : 0
+        visible: opacity > 0
+        Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.OutBack; easing.overshoot: 0.8 } }
+        Behavior on opacity { NumberAnimation { duration: 280; easing.type: Easing.OutCubic } }
+        TapHandler { onTapped: window.model.dismissToast() }
+    }
+
+    AlertDialog {
+        parent: Overlay.overlay
+        open_: window.model.hasAlert
+        title: window.model.alertTitle
+        message: window.model.alertMessage
+        acceptText: "OK"
+        onAccepted: window.model.dismissAlert()
+    }
+
+    AlertDialog {
+        parent: Overlay.overlay
+        open_: window.model.showingLoginPrompt
+        title: "Open Plindo at login?"
+        message: "Plindo starts quietly in the menu bar, so your lock screen keeps its own wallpaper after every restart."
+        acceptText: "Open at Login"
+        rejectText: "Not Now"
+        onAccepted: window.model.confirmLoginPrompt()
+        onRejected: window.model.declineLoginPrompt()
+    }
+
+    BrowserSheet {
+        parent: Overlay.overlay
+        open_: window.model.showingBrowser
+        onClosed: window.model.showingBrowser = false
+    }
+
+    FileDialog {
+        id: openPanel
+        visible: window.model.isImporting
+        fileMode: FileDialog.OpenFile
+        nameFilters: ["Images and movies (*.jpg *.jpeg *.png *.heic *.heif *.tif *.tiff *.gif *.bmp *.webp *.mov *.mp4 *.m4v)", "All files (*)"]
+        onAccepted: window.model.finishImport(selectedFile)
+        onRejected: window.model.cancelImport()
+    }
+}

@@ -1,0 +1,48 @@
+#include "ui/LockScreenClock.h"
+
+#include "platform/Clock.h"
+#include "platform/Scheduler.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace plindo {
+
+// The locale's short time without seconds, with the hour in default digits ("9:41 AM").
+QString LockScreenClock::shortTimeFormat(const QLocale& locale) {
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    format.replace(QStringLiteral("hh"), QStringLiteral("h"));
+    format.replace(QStringLiteral("HH"), QStringLiteral("H"));
+    return format;
+}
+
+LockScreenClock::LockScreenClock(Clock& clock, Scheduler& scheduler, QLocale locale,
+                                 QObject* parent)
+    : QObject(parent), clock_(clock), scheduler_(scheduler),
+      // Without a language (the C locale) English is used, as the platform's own fallback does.
+      locale_(locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                              : std::move(locale)) {
+    refresh();
+    scheduleNextMinute();
+}
+
+LockScreenClock::~LockScreenClock() = default;
+
+void LockScreenClock::refresh() {
+    const QDateTime now = clock_.now().toLocalTime();
+    dateText_ = locale_.toString(now.date(), QStringLiteral("dddd, MMMM d"));
+    timeText_ = locale_.toString(now.time(), shortTimeFormat(locale_));
+    emit changed();
+}
+
+void LockScreenClock::scheduleNextMinute() {
+    const QDateTime now = clock_.now();
+    const qint64 intoMinute = now.toMSecsSinceEpoch() % 60000;
+    scheduler_.after(std::chrono::milliseconds(60000 - intoMinute), this, [this] {
+        refresh();
+        scheduleNextMinute();
+    });
+}
+
+} // namespace plindo

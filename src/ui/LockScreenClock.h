@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QLocale>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+namespace plindo {
+
+class Clock;
+class RepeatingTimer;
+class Scheduler;
+
+// The date and time the lock-screen preview shows, in the user's locale, renewed at the start of
+// every minute. Main thread only.
+class LockScreenClock : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by MainWindow")
+    Q_PROPERTY(QString dateText READ dateText NOTIFY changed)
+    Q_PROPERTY(QString timeText READ timeText NOTIFY changed)
+public:
+    LockScreenClock(Clock& clock, Scheduler& scheduler, QLocale locale, QObject* parent = nullptr);
+    ~LockScreenClock() override;
+
+    // "Monday, June 9" in English: the full weekday, the full month and the day.
+    QString dateText() const { return dateText_; }
+    // "9:41 AM" in English: the locale's short time.
+    QString timeText() const { return timeText_; }
+
+    static QString shortTimeFormat(const QLocale& locale);
+
+signals:
+    void changed();
+
+private:
+    void refresh();
+    void scheduleNextMinute();
+
+    Clock& clock_;
+    Scheduler& scheduler_;
+    QLocale locale_;
+    QString dateText_;
+    QString timeText_;
+};
+
+} // namespace plindo

@@ -1,0 +1,79 @@
+#include "ui/MainWindow.h"
+
+#include "design/Design.h"
+#include "design/SymbolImageProvider.h"
+#include "platform/Platform.h"
+#include "ui/CatalogPreviewSources.h"
+#include "ui/ContentViewModel.h"
+#include "ui/LockScreenClock.h"
+#include "ui/PreviewImageProvider.h"
+#include "ui/SwitcherPairBackend.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+// The QML modules live in static libraries; calling their registration pulls them into the link.
+void qml_register_types_Plindo_Ui();
+void qml_register_types_Plindo_Design();
+
+namespace plindo {
+
+MainWindow::MainWindow(const UiServices& services, QObject* parent) : QObject(parent) {
+    pair_ = std::make_unique<SwitcherPairBackend>(*services.switcher);
+    sources_ = std::make_unique<CatalogPreviewSources>(*services.catalog);
+    build(*services.platform, *pair_, *services.shell, services.images, sources_.get(),
+          services.fonts, services.shortVersion);
+}
+
+MainWindow::MainWindow(Platform& platform, PairBackend& pair, ShellServices& shell,
+                       ImageLoading* images, PreviewSources* sources, FontRegistrar* fonts,
+                       std::optional<QString> shortVersion, QObject* parent)
+    : QObject(parent) {
+    build(platform, pair, shell, images, sources, fonts, std::move(shortVersion));
+}
+
+void MainWindow::build(Platform& platform, PairBackend& pair, ShellServices& shell,
+                       ImageLoading* images, PreviewSources* sources, FontRegistrar* fonts,
+                       std::optional<QString> shortVersion) {
+    qml_register_types_Plindo_Design();
+    qml_register_types_Plindo_Ui();
+
+    design_ = std::make_unique<Design>(fonts);
+    model_ = std::make_unique<ContentViewModel>(platform, pair, shell, images, sources,
+                                                std::move(shortVersion));
+    clock_ = std::make_unique<LockScreenClock>(*platform.clock, *platform.scheduler, QLocale());
+
+    engine_ = std::make_unique<QQmlEngine>();
+    engine_->addImportPath(QStringLiteral("qrc:/"));
+    engine_->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider());
+    if (images)
+        engine_->addImageProvider(QStringLiteral("preview"), new PreviewImageProvider(*images));
+    Design::attach(engine_.get(), design_.get());
+
+    QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/Plindo/Ui/Main.qml")));
+    QObject* root = component.createWithInitialProperties(
+        {{QStringLiteral("model"), QVariant::fromValue(model_.get())},
+         {QStringLiteral("clock"), QVariant::fromValue(clock_.get())}});
+    window_ = qobject_cast<QQuickWindow*>(root);
+    if (!window_) {
+        qWarning().noquote() << "Plindo: could not load the main window:"
+                             << component.errorString();
+        delete root;
+        return;
+    }
+    QObject::connect(window_, &QWindow::visibleChanged, model_.get(), [this](bool visible) {
+        if (visible)
+            model_->appear();
+    });
+}
+
+MainWindow::~MainWindow() {
+    delete window_.data();
+}
+
+QWindow* MainWindow::window() const {
+    return window_;
+}
+
+} // namespace plindo

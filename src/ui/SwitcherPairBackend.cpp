@@ -1,0 +1,36 @@
+#include "ui/SwitcherPairBackend.h"
+
+#include "core/WallpaperSwitcher.h"
+
+namespace plindo {
+
+std::optional<QUrl> SwitcherPairBackend::savedDesktopURL() const {
+    return switcher_.savedDesktopURL();
+}
+std::optional<QUrl> SwitcherPairBackend::savedLoginURL() const {
+    return switcher_.savedLoginURL();
+}
+bool SwitcherPairBackend::isPaused() const {
+    return switcher_.isPaused();
+}
+void SwitcherPairBackend::setPaused(bool paused) {
+    switcher_.setPaused(paused);
+}
+bool SwitcherPairBackend::hasReappliedAtLaunch() const {
+    return switcher_.hasReappliedAtLaunch();
+}
+
+QCoro::Task<Result<void>> SwitcherPairBackend::applyAndArm(QUrl desktop, QUrl login,
+                                                           bool legacyInstall) {
+    const Result<QString> result = co_await switcher_.applyAndArm(
+        DesktopSource::infer(desktop), LoginSource::infer(login), legacyInstall);
+    if (!result)
+        co_return result.error();
+    co_return Result<void>();
+}
+
+std::optional<QUrl> SwitcherPairBackend::currentLoginImageURL() const {
+    return switcher_.service().currentLoginImageURL(switcher_.savedLoginURL());
+}
+
+} // namespace plindo

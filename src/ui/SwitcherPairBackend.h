@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui/PairBackend.h"
+
+namespace plindo {
+
+class WallpaperSwitcher;
+
+// The pair as the real switcher holds it.
+class SwitcherPairBackend : public PairBackend {
+public:
+    explicit SwitcherPairBackend(WallpaperSwitcher& switcher) : switcher_(switcher) {}
+
+    std::optional<QUrl> savedDesktopURL() const override;
+    std::optional<QUrl> savedLoginURL() const override;
+    bool isPaused() const override;
+    void setPaused(bool paused) override;
+    bool hasReappliedAtLaunch() const override;
+    QCoro::Task<Result<void>> applyAndArm(QUrl desktop, QUrl login, bool legacyInstall) override;
+    std::optional<QUrl> currentLoginImageURL() const override;
+
+private:
+    WallpaperSwitcher& switcher_;
+};
+
+} // namespace plindo

@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Plindo.Design
+
+// A modal alert or confirmation: a title, a message and one or two buttons.
+Popup {
+    id: alert
+    property bool open_: false
+    property string title
+    property string message
+    property string acceptText: "OK"
+    property string rejectText
+    signal accepted()
+    signal rejected()
+
+    visible: open_
+    modal: true
+    closePolicy: Popup.NoAutoClose
+    anchors.centerIn: parent
+    width: 300
+    padding: 20
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.18) }
+
+    background: Item {
+        SoftShadow { anchors.fill: parent; radius: 14; blur: 24; offsetY: 10; opacity_: 0.25; layers: 8 }
+        Rectangle {
+            anchors.fill: parent
+            radius: 14
+            color: Design.dark ? "#2C2C30" : "#FBFBFD"
+            border.width: 1
+            border.color: Design.hairline
+        }
+    }
+    contentItem: ColumnLayout {
+        spacing: 14
+        Text {
+            Layout.fillWidth: true
+            text: alert.title
+            font: Design.font(13.5, Design.Semibold)
+            color: Design.ink
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+        }
+        Text {
+            Layout.fillWidth: true
+            text: alert.message
+            visible: text.length > 0
+            font: Design.font(11.5)
+            color: Design.inkSecondary
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            spacing: 8
+            PushButton {
+                Layout.fillWidth: true
+                visible: alert.rejectText.length > 0
+                text: alert.rejectText
+                onClicked: alert.rejected()
+            }
+            PushButton {
+                Layout.fillWidth: true
+                prominent: true
+                text: alert.acceptText
+                onClicked: alert.accepted()
+            }
+        }
+    }
+}

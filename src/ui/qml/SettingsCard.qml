@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Layouts
+import Plindo.Design
+import Plindo.Ui
+
+// The settings card under the gear button.
+Item {
+    id: card
+    required property ContentViewModel model
+    width: 300
+    height: column.implicitHeight + 32
+
+    SoftShadow { anchors.fill: parent; radius: 14; blur: 18; offsetY: 8; opacity_: 0.18; layers: 8 }
+    GlassSurface {
+        anchors.fill: parent
+        radius: 14
+        color: Qt.rgba(Design.glassTint.r, Design.glassTint.g, Design.glassTint.b, 0.96)
+    }
+    MouseArea { anchors.fill: parent } // taps inside stay inside
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 0
+        SettingsRow {
+            Layout.fillWidth: true
+            title: "Launch at login"
+            detail: "Keeps everything working after a restart"
+            checked: card.model.launchAtLogin
+            onToggled: on => card.model.launchAtLogin = on
+        }
+        Divider {}
+        SettingsRow {
+            Layout.fillWidth: true
+            title: "Pause switching"
+            detail: "Your lock screen shows the desktop wallpaper"
+            checked: card.model.isPaused
+            onToggled: on => card.model.isPaused = on
+        }
+        Divider {}
+        SettingsRow {
+            Layout.fillWidth: true
+            title: "Hide Dock icon"
+            detail: "Find Plindo in the menu bar instead"
+            checked: card.model.hideDockIcon
+            onToggled: on => card.model.hideDockIcon = on
+        }
+        Divider {}
+        Text { text: card.model.versionText; font: Design.font(11); color: Design.inkTertiary }
+    }
+
+    component Divider: Rectangle {
+        Layout.fillWidth: true
+        Layout.topMargin: 10
+        Layout.bottomMargin: 10
+        implicitHeight: 1
+        color: Design.hairline
+    }
+}
