@@ -39,6 +39,17 @@ const QByteArray xmlWithOtherTypes = R"(<?xml version="1.0" encoding="UTF-8"?>
 <key>Text</key><string>hello</string>
 </dict></plist>)";
 
+// A binary property list whose key holds a NUL, {"a\0b": "x"}: libplist aborts on such keys.
+const QByteArray keyWithNul = QByteArray::fromHex("62706c6973743030"
+                                                  "d10102"
+                                                  "53610062"
+                                                  "5178"
+                                                  "080b0f"
+                                                  "000000000000"
+                                                  "0101"
+                                                  "0000000000000003"
+                                                  "0000000000000000"
+                                                  "0000000000000011");
 } // namespace
 
 TEST_F(HostUserDefaultsTest, RoundTripsEachTypeThroughTheFile) {
@@ -70,7 +81,13 @@ TEST_F(HostUserDefaultsTest, RoundTripsEachTypeThroughTheFile) {
 }
 
 TEST_F(HostUserDefaultsTest, WrongTypedValuesReadAsNothingAndSurviveRewrites) {
+    // The store reads binary property lists only; plistutil makes one with other value types.
+    const QString plistutil = QStandardPaths::findExecutable("plistutil");
+    if (plistutil.isEmpty())
+        GTEST_SKIP() << "plistutil (libplist-utils) is not installed";
     writeFile(xmlWithOtherTypes);
+    ASSERT_EQ(HostRootFixture::run(plistutil, {"-i", file(), "-o", file() + ".bin"}).status, 0);
+    ASSERT_TRUE(QFile::remove(file()) && QFile::rename(file() + ".bin", file()));
     HostUserDefaults d(file());
     struct Case {
         const char* key;
@@ -96,7 +113,7 @@ TEST_F(HostUserDefaultsTest, CorruptOrForeignFileIsKeptAsideAndTheStoreStartsEmp
     for (const QByteArray& bad :
          {QByteArray("bplist00\x01\x02garbage"), QByteArray("not a plist at all"),
           QByteArray(R"(<?xml version="1.0"?><plist version="1.0"><array/></plist>)"),
-          QByteArray()}) {
+          xmlWithOtherTypes, QByteArray("bplist00"), QByteArray(), keyWithNul}) {
         SCOPED_TRACE(bad.toStdString());
         QDir(dir.path() + "/Library/Preferences").removeRecursively();
         writeFile(bad);

@@ -126,7 +126,9 @@ template <typename F> void HostUserDefaults::write(F change) {
         }
     refreshLocked();
     change(values_);
-    lastWriteOk_ = writeFileLocked(values_.toBinary());
+    const QByteArray bytes = values_.toBinary();
+    // Never replace the file with one that would read as corrupt.
+    lastWriteOk_ = PropertyListDictionary::fromData(bytes) && writeFileLocked(bytes);
     if (lastWriteOk_)
         stamp_ = stampOfFile();
     else

@@ -89,6 +89,113 @@ QVariant variantOf(plist_t node, int depth) {
     }
 }
 
+// Makes every key and string valid UTF-8, as the rest of the program sees them. libplist keeps the
+// bytes it read, and writes text that is not UTF-8 in a form it cannot read back: without this, one
+// stray byte in a foreign value would make the next rewrite of the store unreadable.
+void normalizeText(plist_t node, int depth) {
+    if (depth > 512)
+        return;
+    auto fixed = [](const QByteArray& raw) { return QString::fromUtf8(raw).toUtf8(); };
+    switch (plist_get_node_type(node)) {
+    case PLIST_STRING: {
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        const QByteArray raw(text, static_cast<qsizetype>(length));
+        const QByteArray valid = fixed(raw);
+        if (valid != raw)
+            plist_set_string_val(node, valid.constData());
+        break;
+    }
+    case PLIST_ARRAY: {
+        const uint32_t size = plist_array_get_size(node);
+        for (uint32_t i = 0; i < size; ++i)
+            normalizeText(plist_array_get_item(node, i), depth + 1);
+        break;
+    }
+    case PLIST_DICT: {
+        QList<QByteArray> keys;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        for (;;) {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, it, &key, &value);
+            if (!key)
+                break;
+            keys << QByteArray(key);
+            std::free(key);
+        }
+        std::free(it);
+        for (const QByteArray& key : keys) {
+            plist_t value = plist_dict_get_item(node, key.constData());
+            const QByteArray valid = fixed(key);
+            if (valid != key) {
+                value = plist_copy(value);
+                plist_dict_remove_item(node, key.constData());
+                plist_dict_set_item(node, valid.constData(), value);
+            }
+            normalizeText(value, depth + 1);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+quint64 readBigEndian(const uchar* bytes, int count) {
+    quint64 value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+// libplist aborts on a string or key with a NUL inside it. This looks at every object of a binary
+// property list before libplist does and turns such a file down, like any other unreadable one.
+// Structural faults are left to libplist's own checks, except that no read here leaves the data.
+bool hasNoNulInStrings(const QByteArray& data) {
+    constexpr qsizetype headerSize = 8, trailerSize = 32;
+    if (data.size() < headerSize + trailerSize || !data.startsWith("bplist00"))
+        return false;
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    const quint64 end = quint64(data.size() - trailerSize);
+    const uchar* trailer = bytes + end;
+    const int offsetSize = trailer[6];
+    const quint64 objects = readBigEndian(trailer + 8, 8);
+    const quint64 table = readBigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || table > end ||
+        objects > (end - table) / quint64(offsetSize))
+        return false;
+    for (quint64 i = 0; i < objects; ++i) {
+        const quint64 offset = readBigEndian(bytes + table + i * quint64(offsetSize), offsetSize);
+        if (offset >= end)
+            return false;
+        const int type = bytes[offset] >> 4;
+        if (type != 0x5 && type != 0x6)
+            continue;
+        quint64 length = bytes[offset] & 0x0F;
+        quint64 position = offset + 1;
+        if (length == 0x0F) {
+            if (position >= end || (bytes[position] >> 4) != 0x1)
+                return false;
+            const int sizeLog = bytes[position] & 0x0F;
+            if (sizeLog > 3 || position + 1 + (quint64(1) << sizeLog) > end)
+                return false;
+            length = readBigEndian(bytes + position + 1, 1 << sizeLog);
+            position += 1 + (quint64(1) << sizeLog);
+        }
+        const quint64 unit = type == 0x6 ? 2 : 1;
+        if (length > (end - position) / unit)
+            return false;
+        for (quint64 k = 0; k < length; ++k) {
+            const uchar* c = bytes + position + k * unit;
+            if (c[0] == 0 && (unit == 1 || c[1] == 0))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 PropertyListDictionary::PropertyListDictionary()
@@ -113,17 +220,31 @@ PropertyListDictionary& PropertyListDictionary::operator=(PropertyListDictionary
 }
 
 std::optional<PropertyListDictionary> PropertyListDictionary::fromData(const QByteArray& data) {
-    if (data.isEmpty() || data.size() > std::numeric_limits<int32_t>::max())
+    if (data.size() > std::numeric_limits<int32_t>::max() || !hasNoNulInStrings(data))
         return std::nullopt;
     plist_t root = nullptr;
-    plist_from_memory(data.constData(), static_cast<uint32_t>(data.size()), &root);
+    plist_from_bin(data.constData(), static_cast<uint32_t>(data.size()), &root);
     if (!root)
         return std::nullopt;
     if (plist_get_node_type(root) != PLIST_DICT) {
         plist_free(root);
         return std::nullopt;
     }
-    return PropertyListDictionary(std::make_unique<Node>(root));
+    normalizeText(root, 0);
+    PropertyListDictionary result(std::make_unique<Node>(root));
+    // libplist cannot write every tree it reads (duplicate keys, odd string objects) in a form it
+    // reads back. Such a file counts as unreadable now rather than after the next rewrite has lost
+    // every key in it.
+    const QByteArray rewritten = result.toBinary();
+    plist_t check = nullptr;
+    if (hasNoNulInStrings(rewritten))
+        plist_from_bin(rewritten.constData(), static_cast<uint32_t>(rewritten.size()), &check);
+    const bool readable = check && plist_get_node_type(check) == PLIST_DICT &&
+                          plist_dict_get_size(check) == plist_dict_get_size(root);
+    plist_free(check);
+    if (!readable)
+        return std::nullopt;
+    return result;
 }
 
 QByteArray PropertyListDictionary::toBinary() const {
