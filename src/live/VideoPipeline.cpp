@@ -61,7 +61,12 @@ void VideoPipeline::append(const AVPacket* packet, const AVCodecContext* encoder
             closeWriter();
             return;
         }
-        status = avformat_write_header(writer, nullptr);
+        // The movie's own time scale matches the track's, so that the edit that starts the movie at
+        // the first sample keeps that sample's exact time.
+        AVDictionary* options = nullptr;
+        av_dict_set_int(&options, "movie_timescale", input->time_base.den, 0);
+        status = avformat_write_header(writer, &options);
+        av_dict_free(&options);
         if (status < 0) {
             failure = ffmpegError(status, "start movie");
             closeWriter();
