@@ -26,13 +26,83 @@ plist_t dictItem(plist_t node, const char* key) {
     return isType(node, PLIST_DICT) ? plist_dict_get_item(node, key) : nullptr;
 }
 
-// Parses XML or binary property-list bytes; null when they are not a property list.
-Plist parse(const QByteArray& bytes) {
-    if (bytes.size() < 8 || bytes.size() > std::numeric_limits<uint32_t>::max())
+quint64 readBigEndian(const uchar* bytes, int count) {
+    quint64 value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+// libplist aborts on a string or key with a NUL inside it, so every string object of a binary
+// property list is looked at before libplist reads it; such a file counts as unreadable. No read
+// here leaves the data; other structural faults are left to libplist's own checks.
+bool hasNoNulInStrings(const QByteArray& data) {
+    constexpr qsizetype headerSize = 8, trailerSize = 32;
+    if (data.size() < headerSize + trailerSize || !data.startsWith("bplist00"))
+        return false;
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    const quint64 end = quint64(data.size() - trailerSize);
+    const uchar* trailer = bytes + end;
+    const int offsetSize = trailer[6];
+    const quint64 objects = readBigEndian(trailer + 8, 8);
+    const quint64 table = readBigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || table > end ||
+        objects > (end - table) / quint64(offsetSize))
+        return false;
+    for (quint64 i = 0; i < objects; ++i) {
+        const quint64 offset = readBigEndian(bytes + table + i * quint64(offsetSize), offsetSize);
+        if (offset >= end)
+            return false;
+        const int type = bytes[offset] >> 4;
+        if (type != 0x5 && type != 0x6)
+            continue;
+        quint64 length = bytes[offset] & 0x0F;
+        quint64 position = offset + 1;
+        if (length == 0x0F) {
+            if (position >= end || (bytes[position] >> 4) != 0x1)
+                return false;
+            const int sizeLog = bytes[position] & 0x0F;
+            if (sizeLog > 3 || position + 1 + (quint64(1) << sizeLog) > end)
+                return false;
+            length = readBigEndian(bytes + position + 1, 1 << sizeLog);
+            position += 1 + (quint64(1) << sizeLog);
+        }
+        const quint64 unit = type == 0x6 ? 2 : 1;
+        if (length > (end - position) / unit)
+            return false;
+        for (quint64 k = 0; k < length; ++k) {
+            const uchar* c = bytes + position + k * unit;
+            if (c[0] == 0 && (unit == 1 || c[1] == 0))
+                return false;
+        }
+    }
+    return true;
+}
+
+Plist parseBinary(const QByteArray& bytes) {
+    if (!hasNoNulInStrings(bytes))
         return nullptr;
     plist_t root = nullptr;
-    plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
+    plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
     return Plist(root);
+}
+
+std::optional<QByteArray> toBinary(plist_t node);
+
+// Parses XML or binary property-list bytes; null when they are not a property list. An XML list
+// is passed through the binary form so that the same NUL check covers it.
+Plist parse(const QByteArray& bytes) {
+    if (bytes.size() < 8 || bytes.size() > std::numeric_limits<int32_t>::max())
+        return nullptr;
+    if (bytes.startsWith("bplist"))
+        return parseBinary(bytes);
+    plist_t root = nullptr;
+    plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
+    Plist xml(root);
+    if (!xml)
+        return nullptr;
+    const std::optional<QByteArray> binary = toBinary(xml.get());
+    return binary ? parseBinary(*binary) : nullptr;
 }
 
 std::optional<QByteArray> toBinary(plist_t node) {
@@ -101,6 +171,10 @@ void replaceEveryValue(plist_t dictionary, plist_t entry) {
 
 } // namespace
 
+namespace {
+std::optional<QByteArray> activate(plist_t root, const QByteArray& config, const QDateTime& now);
+} // namespace
+
 std::optional<QByteArray> WallpaperStoreActivation::configuration(const QString& assetID) {
     Plist dictionary(plist_new_dict());
     plist_dict_set_item(dictionary.get(), "assetID",
@@ -118,9 +192,20 @@ std::optional<QByteArray> WallpaperStoreActivation::activated(const QByteArray& 
     Plist store = parse(existingStore);
     if (!isType(store.get(), PLIST_DICT))
         store.reset(plist_new_dict());
-    plist_t root = store.get();
+    std::optional<QByteArray> written = activate(store.get(), *config, now);
+    // libplist reads some damaged stores (duplicate keys, odd string objects) that it then cannot
+    // write back in a form that reads the same. Such a store counts as unreadable.
+    if (written && activeAssetID(*written) == assetID)
+        return written;
+    Plist empty(plist_new_dict());
+    return activate(empty.get(), *config, now);
+}
 
-    Plist entry = activationEntry(*config, now);
+namespace {
+
+std::optional<QByteArray> activate(plist_t root, const QByteArray& config, const QDateTime& now) {
+
+    Plist entry = activationEntry(config, now);
     plist_dict_set_item(root, "SystemDefault", plist_copy(entry.get()));
     plist_dict_set_item(root, "AllSpacesAndDisplays", plist_copy(entry.get()));
 
@@ -153,6 +238,8 @@ std::optional<QByteArray> WallpaperStoreActivation::activated(const QByteArray& 
     }
     return toBinary(root);
 }
+
+} // namespace
 
 std::optional<QString> WallpaperStoreActivation::activeAssetID(const QByteArray& store) {
     Plist root = parse(store);

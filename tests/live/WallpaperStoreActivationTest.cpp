@@ -188,6 +188,20 @@ TEST(WallpaperStoreActivation, nonDictionaryDisplaysAndSpacesAreKeptUnchanged) {
     EXPECT_EQ(string(plist_dict_get_item(out.get(), "Spaces")), "nope");
 }
 
+TEST(WallpaperStoreActivation, storeWithANulInsideAKeyCountsAsUnreadable) {
+    // {"Disp\0lays": {"Main": "x"}, "Other": "keep"}: libplist would abort on the key.
+    const QByteArray hostile(
+        "\x62\x70\x6c\x69\x73\x74\x30\x30\xd2\x01\x02\x03\x06\x59\x44\x69\x73\x70\x00\x6c\x61"
+        "\x79\x73\x55\x4f\x74\x68\x65\x72\xd1\x04\x05\x54\x4d\x61\x69\x6e\x51\x78\x54\x6b\x65"
+        "\x65\x70\x08\x0d\x17\x1d\x20\x25\x27\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00"
+        "\x00\x00\x00\x07\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x2c",
+        83);
+    Plist store = activate(hostile);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(keys(store.get()), (QStringList{"AllSpacesAndDisplays", "SystemDefault"}));
+    EXPECT_FALSE(WallpaperStoreActivation::activeAssetID(hostile));
+}
+
 TEST(WallpaperStoreActivation, agentReadsBackTheActivatedAssetFromXmlOrBinaryStores) {
     const std::optional<QByteArray> store = WallpaperStoreActivation::activated({}, assetID, now);
     ASSERT_TRUE(store);
