@@ -9,6 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,10 @@ constexpr AVRational microseconds{1, 1000000};
 // A frame this late means the process was stalled (suspended, swapped): restart the timing from
 // the current frame instead of racing through every late frame.
 constexpr std::chrono::milliseconds resyncAfter{250};
+// Frames decoded ahead of the one on screen: enough to cover the seek and the decoder's refill at
+// the loop point (about a third of a second at 30 fps), few enough to keep memory small.
+constexpr size_t queuedFrames = 10;
+constexpr size_t preroll = 4;
 
 struct FormatCloser {
     void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
@@ -168,6 +173,60 @@ void HostVideoPlayer::publish(QImage frame) {
     }
 }
 
+// One decoded frame waiting for its time.
+struct HostVideoPlayer::Pending {
+    std::unique_ptr<AVFrame, FrameFree> frame;
+    int64_t timestampUs = 0;
+    int64_t timelineUs = 0; // position on the endless timeline of all passes
+    int loop = 0;
+};
+
+void HostVideoPlayer::presentFrames(std::deque<Pending>& queue, const bool& decoderDone) {
+    FrameConverter converter;
+    bool clockStarted = false;
+    Clock::time_point origin;
+    for (;;) {
+        Pending next;
+        {
+            std::unique_lock lock(wakeMutex_);
+            // Before the first frame, let the decoder get ahead (its threads fill up with the
+            // first frames) so that the second frame is not late.
+            const size_t wanted = clockStarted ? 1 : preroll;
+            wake_.wait(lock, [&] { return stopping_ || queue.size() >= wanted || decoderDone; });
+            if (stopping_ || queue.empty())
+                return;
+            next = std::move(queue.front());
+            queue.pop_front();
+        }
+        wake_.notify_all();
+
+        // Convert first: the work is done while the previous frame is still on screen.
+        QImage image = converter.convert(next.frame.get());
+        next.frame.reset();
+        if (image.isNull())
+            continue;
+        if (pacing_ == Pacing::realTime) {
+            const auto timeline = std::chrono::microseconds(next.timelineUs);
+            const auto now = Clock::now();
+            if (!clockStarted || now - (origin + timeline) > resyncAfter) {
+                origin = now - timeline;
+                clockStarted = true;
+            }
+            if (!sleepUntil(origin + timeline))
+                return;
+        }
+        clockStarted = true;
+        publish(image);
+        if (observer_) {
+            observer_(FrameEvent{next.timestampUs, next.loop,
+                                 std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     Clock::now().time_since_epoch())
+                                     .count(),
+                                 image});
+        }
+    }
+}
+
 void HostVideoPlayer::run() {
     // Local files only: the canvas never streams, and FFmpeg would otherwise follow any protocol.
     if (!url_.isLocalFile())
@@ -210,7 +269,26 @@ void HostVideoPlayer::run() {
 
     std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-    FrameConverter converter;
+
+    // Decoded frames wait here for the presenter thread, so that the decoder can run ahead: at the
+    // loop point it drains, seeks and refills its threads while the presenter is still showing
+    // the frames it decoded before. Guarded by `wakeMutex_`.
+    std::deque<Pending> queue;
+    bool decoderDone = false;
+    std::thread presenter([&] { presentFrames(queue, decoderDone); });
+    struct JoinPresenter {
+        HostVideoPlayer* self;
+        std::thread& thread;
+        bool& done;
+        ~JoinPresenter() {
+            {
+                std::lock_guard lock(self->wakeMutex_);
+                done = true;
+            }
+            self->wake_.notify_all();
+            thread.join();
+        }
+    } joinPresenter{this, presenter, decoderDone};
 
     int loop = 0;
     int framesThisLoop = 0;
@@ -218,11 +296,9 @@ void HostVideoPlayer::run() {
     int64_t endUs = AV_NOPTS_VALUE;   // where the file's last frame ends
     int64_t lastUs = AV_NOPTS_VALUE;  // previous frame's timestamp in this pass
     int64_t loopOffsetUs = 0;         // timeline length of the passes already played
-    bool clockStarted = false;
-    Clock::time_point origin;
 
-    // Paces and publishes one decoded frame; false when stopped.
-    auto present = [&](const AVFrame* decoded) {
+    // Places one decoded frame on the timeline and queues it; false when stopped.
+    auto enqueue = [&](AVFrame* decoded) {
         int64_t ts = decoded->best_effort_timestamp;
         if (ts == AV_NOPTS_VALUE)
             ts = decoded->pts;
@@ -241,35 +317,23 @@ void HostVideoPlayer::run() {
         lastUs = us;
         if (endUs == AV_NOPTS_VALUE || us + durationUs > endUs)
             endUs = us + durationUs;
-
-        QImage image = converter.convert(decoded);
-        if (image.isNull())
-            return true;
-        if (pacing_ == Pacing::realTime) {
-            const auto timeline = std::chrono::microseconds(us - firstUs + loopOffsetUs);
-            const auto now = Clock::now();
-            if (!clockStarted || now - (origin + timeline) > resyncAfter) {
-                origin = now - timeline;
-                clockStarted = true;
-            }
-            if (!sleepUntil(origin + timeline))
-                return false;
-        }
         ++framesThisLoop;
-        publish(image);
-        if (observer_) {
-            observer_(FrameEvent{us, loop,
-                                 std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                     Clock::now().time_since_epoch())
-                                     .count(),
-                                 image});
-        }
-        std::lock_guard lock(wakeMutex_);
-        return !stopping_;
+
+        Pending pending{std::unique_ptr<AVFrame, FrameFree>(av_frame_alloc()), us,
+                        us - firstUs + loopOffsetUs, loop};
+        av_frame_move_ref(pending.frame.get(), decoded);
+        std::unique_lock lock(wakeMutex_);
+        wake_.wait(lock, [&] { return stopping_ || queue.size() < queuedFrames; });
+        if (stopping_)
+            return false;
+        queue.push_back(std::move(pending));
+        lock.unlock();
+        wake_.notify_all();
+        return true;
     };
     auto receiveAll = [&] {
         while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
-            const bool go = present(frame.get());
+            const bool go = enqueue(frame.get());
             av_frame_unref(frame.get());
             if (!go)
                 return false;

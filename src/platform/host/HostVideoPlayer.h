@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -60,7 +61,11 @@ signals:
     void frameChanged();
 
 private:
+    struct Pending;
     void run();
+    // The presenter thread: converts, paces and publishes queued frames until stopped or until
+    // the decoder is done and the queue is empty.
+    void presentFrames(std::deque<Pending>& queue, const bool& decoderDone);
     // Waits until `deadline` or until stopped; returns false when stopped.
     bool sleepUntil(std::chrono::steady_clock::time_point deadline);
     void publish(QImage frame);
