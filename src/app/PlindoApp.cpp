@@ -1,0 +1,192 @@
+#include "app/PlindoApp.h"
+
+#include "app/AppDelegate.h"
+#include "app/AppShellServices.h"
+#include "app/DockIconManager.h"
+#include "app/LoginItemManager.h"
+#include "app/MenuBarManager.h"
+#include "catalog/SystemWallpaperCatalog.h"
+#include "core/WallpaperImageStore.h"
+#include "core/WallpaperSwitcher.h"
+#include "live/LiveWallpaperManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Platform.h"
+#include "platform/host/HostActivationPolicy.h"
+#include "platform/host/HostApplicationEvents.h"
+#include "platform/host/HostCanvasWindowFactory.h"
+#include "platform/host/HostDesktopPictures.h"
+#include "platform/host/HostLoginItemService.h"
+#include "platform/host/HostPaths.h"
+#include "platform/host/HostRoot.h"
+#include "platform/host/HostScreens.h"
+#include "platform/host/HostState.h"
+#include "platform/host/HostSystemInfo.h"
+#include "platform/host/HostToolRunner.h"
+#include "platform/host/HostUserDefaults.h"
+#include "platform/host/HostWorkspace.h"
+#include "platform/host/QtScheduler.h"
+#include "platform/host/SystemClock.h"
+#include "ui/MainWindow.h"
+#include "ui/UiServices.h"
+
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QWindow>
+#include <cstdio>
+#include <unistd.h>
+
+namespace plindo {
+
+using namespace host;
+
+struct PlindoApp::Parts {
+    explicit Parts(QApplication& application)
+        : root(HostRoot::fromEnvironment()), state(root), systemInfo(state),
+          paths(root, systemInfo.userName()), screens(&state), desktopPictures(state),
+          workspace(state), tools(paths), defaults(HostUserDefaults::domainFile(paths)),
+          loginItems(state, paths, QCoreApplication::applicationFilePath()),
+          activationPolicy(state), applicationEvents(&state, application.arguments()),
+          canvasWindows(&screens) {
+        platform.screens = &screens;
+        platform.desktopPictures = &desktopPictures;
+        platform.workspace = &workspace;
+        platform.systemInfo = &systemInfo;
+        platform.paths = &paths;
+        platform.tools = &tools;
+        platform.defaults = &defaults;
+        platform.loginItems = &loginItems;
+        platform.activationPolicy = &activationPolicy;
+        platform.applicationEvents = &applicationEvents;
+        platform.clock = &clock;
+        platform.scheduler = &scheduler;
+        platform.notifications = &notifications;
+
+        catalog = std::make_unique<SystemWallpaperCatalog>(platform);
+        catalog->makeDirectories();
+        live = std::make_unique<LiveWallpaperManager>(platform, *catalog);
+        switcher = std::make_unique<WallpaperSwitcher>(
+            platform, canvasWindows, images, live.get(),
+            PosterLocation{catalog->postersDirectory(), [](const QString& name) {
+                               return SystemWallpaperCatalog::sanitized(name);
+                           }});
+        live->setSwitcher(switcher.get());
+        loginItemManager = std::make_unique<LoginItemManager>(loginItems);
+        dockIcon =
+            std::make_unique<DockIconManager>(defaults, activationPolicy, [this](bool visible) {
+                // The host's Dock icon is the main window's task-bar entry.
+                if (QWindow* window = menuBar ? menuBar->mainWindow() : nullptr)
+                    window->setFlag(Qt::Tool, !visible);
+            });
+        menuBar =
+            std::make_unique<MenuBarManager>(platform, [this] { return dockIcon->isHidden(); });
+        shell = std::make_unique<AppShellServices>(*loginItemManager, *dockIcon, *menuBar);
+    }
+
+    HostRoot root;
+    HostState state;
+    HostSystemInfo systemInfo;
+    HostPaths paths;
+    HostScreens screens;
+    HostDesktopPictures desktopPictures;
+    HostWorkspace workspace;
+    HostToolRunner tools;
+    HostUserDefaults defaults;
+    HostLoginItemService loginItems;
+    HostActivationPolicy activationPolicy;
+    HostApplicationEvents applicationEvents;
+    SystemClock clock;
+    QtScheduler scheduler;
+    NotificationCenter notifications;
+    Platform platform;
+
+    WallpaperImageStore images;
+    HostCanvasWindowFactory canvasWindows;
+    std::unique_ptr<SystemWallpaperCatalog> catalog;
+    std::unique_ptr<LiveWallpaperManager> live;
+    std::unique_ptr<WallpaperSwitcher> switcher;
+    std::unique_ptr<LoginItemManager> loginItemManager;
+    std::unique_ptr<DockIconManager> dockIcon;
+    std::unique_ptr<MenuBarManager> menuBar;
+    std::unique_ptr<AppShellServices> shell;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>(application)) {
+    Parts& p = *parts_;
+
+    UiServices services;
+    services.platform = &p.platform;
+    services.switcher = p.switcher.get();
+    services.images = &p.images;
+    services.catalog = p.catalog.get();
+    services.shell = p.shell.get();
+    services.shortVersion = QCoreApplication::applicationVersion().isEmpty()
+                                ? std::nullopt
+                                : std::optional<QString>(QCoreApplication::applicationVersion());
+    p.mainWindow = std::make_unique<MainWindow>(services);
+
+    // "Apply Wallpapers" (Command+Shift+S on macOS) applies what the main window shows.
+    if (QWindow* window = p.mainWindow->window()) {
+        auto* apply = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), window);
+        QObject::connect(apply, &QShortcut::activated, &p.notifications,
+                         [&p] { p.notifications.post(Notifications::setWallpapers); });
+    }
+
+    AppDelegate::Steps steps;
+    steps.registerQuitHandler = [&p] {
+        QObject::connect(&p.applicationEvents, &ApplicationEvents::quitRequested, p.delegate.get(),
+                         [&p] { p.delegate->handleQuitEvent(); });
+    };
+    steps.installStatusItem = [&p] { p.menuBar->install(); };
+    steps.applyDockIcon = [&p] { p.dockIcon->apply(); };
+    steps.reapplyAtLaunch = [&p] { p.switcher->reapplyAtLaunchIfNeeded(); };
+    steps.attachToMainWindow = [&p] { p.menuBar->attachToMainWindowIfNeeded(); };
+    steps.hasMainWindow = [&p] { return p.menuBar->mainWindow() != nullptr; };
+    steps.launchedByUser = [&p] { return p.applicationEvents.launchedByUser(); };
+    steps.hideMainWindowQuietly = [&p] { p.menuBar->hideMainWindowQuietly(); };
+    steps.markTerminating = [&p] { p.menuBar->windowDelegate().isTerminating = true; };
+    steps.restoreDesktop = [&p] { p.switcher->restoreDesktopImage(); };
+    steps.anyWindowHasSheet = [] {
+        if (QGuiApplication::modalWindow())
+            return true;
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->isVisible() && window->property("plindoSheetOpen").toBool())
+                return true;
+        return false;
+    };
+    steps.terminate = [&p] {
+        if (p.delegate->applicationShouldTerminate())
+            QCoreApplication::exit(0);
+    };
+    steps.exitProcess = [](int status) {
+        std::fflush(nullptr);
+        ::_exit(status);
+    };
+    steps.after = [&p](int ms, QObject* context, std::function<void()> work) {
+        p.scheduler.after(std::chrono::milliseconds(ms), context, std::move(work));
+    };
+    p.delegate = std::make_unique<AppDelegate>(std::move(steps));
+
+    QObject::connect(p.menuBar.get(), &MenuBarManager::quitRequested, p.delegate.get(), [&p] {
+        if (p.delegate->applicationShouldTerminate())
+            QCoreApplication::exit(0);
+    });
+}
+
+PlindoApp::~PlindoApp() = default;
+
+int PlindoApp::run() {
+    Parts& p = *parts_;
+    if (QWindow* window = p.mainWindow->window())
+        window->show();
+    QMetaObject::invokeMethod(
+        p.delegate.get(), [&p] { p.delegate->applicationDidFinishLaunching(); },
+        Qt::QueuedConnection);
+    const int status = QCoreApplication::exec();
+    p.delegate->applicationWillTerminate();
+    return status;
+}
+
+} // namespace plindo
