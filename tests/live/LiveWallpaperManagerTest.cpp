@@ -78,22 +78,22 @@ struct FakeTranscoder {
 
 class LiveWallpaperManagerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        clips = new QTemporaryDir;
-        const auto make = [](const QString& name, const QString& size) {
-            const QString path = clips->filePath(name);
-            const int status =
-                QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                             "testsrc=size=" + size + ":rate=30", "-t", "2", "-c:v",
-                                             "libx264", "-pix_fmt", "yuv420p", path});
-            ASSERT_EQ(status, 0) << "ffmpeg could not make " << qPrintable(name);
-        };
-        make("wide.mp4", "1280x720");
-        make("tall.mov", "360x640");
-    }
-    static void TearDownTestSuite() {
-        delete clips;
-        clips = nullptr;
+    // Clips made once per test process with the ffmpeg command line.
+    static QTemporaryDir* clipFolder() {
+        static QTemporaryDir* folder = [] {
+            auto* dir = new QTemporaryDir;
+            const auto make = [dir](const QString& name, const QString& size) {
+                const int status = QProcess::execute(
+                    "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                               "testsrc=size=" + size + ":rate=30", "-t", "1.5", "-c:v", "libx264",
+                               "-preset", "ultrafast", "-pix_fmt", "yuv420p", dir->filePath(name)});
+                EXPECT_EQ(status, 0) << "ffmpeg could not make " << qPrintable(name);
+            };
+            make("wide.mp4", "960x540");
+            make("tall.mov", "360x640");
+            return dir;
+        }();
+        return folder;
     }
 
     void SetUp() override {
@@ -112,7 +112,7 @@ protected:
     QString clip(const QString& path, const QString& name = "wide.mp4") {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile::remove(path);
-        EXPECT_TRUE(QFile::copy(clips->filePath(name), path));
+        EXPECT_TRUE(QFile::copy(clipFolder()->filePath(name), path));
         return path;
     }
     QString userClip(const QString& name = "My Clip.mp4") {
@@ -142,7 +142,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    static QTemporaryDir* clips;
     TestPlatform tp;
     SystemWallpaperCatalog catalog{tp.platform};
     FakeTranscoder transcoder;
@@ -150,8 +149,6 @@ protected:
     std::unique_ptr<LiveWallpaperManager> manager;
     QtMessageHandler previousHandler = nullptr;
 };
-
-QTemporaryDir* LiveWallpaperManagerTest::clips = nullptr;
 
 TEST_F(LiveWallpaperManagerTest, usesTheCatalogsCategory) {
     EXPECT_EQ(QString::fromLatin1(AerialManifestWriter::categoryID),
@@ -372,7 +369,7 @@ TEST_F(LiveWallpaperManagerTest, upgradeReactivatesOnlyTheCurrentUnpausedChoice)
         LiveWallpaperManager live(platform.platform, cat, fake.functions());
         live.setSwitcher(&access);
         const QString source = platform.paths.homeDirectory() + "/clip.mp4";
-        QFile::copy(clips->filePath("wide.mp4"), source);
+        QFile::copy(clipFolder()->filePath("wide.mp4"), source);
         const auto registered = live.setLiveLockScreenNow(source, QStringLiteral("Name|with|bars"));
         ASSERT_TRUE(registered);
         access.paused = c.paused;
@@ -461,6 +458,7 @@ TEST_F(LiveWallpaperManagerTest, reactivation) {
     EXPECT_NE(*rebuilt.value(), registered.value());
     EXPECT_TRUE(QFileInfo::exists(*rebuilt.value()));
     EXPECT_EQ(activeAsset(), QFileInfo(*rebuilt.value()).completeBaseName());
+    drainMainThread(); // the new registration's upgrade replaces the copy in the background
 
     // Not a UUID stem, or outside the agent's folder: nothing.
     const QString odd = clip(manager->aerialVideoFolder() + "/not-a-uuid.mov");
