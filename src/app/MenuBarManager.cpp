@@ -1,10 +1,19 @@
 #include "app/MenuBarManager.h"
 
+#include "app/LoginItemManager.h"
+#include "app/StatusIcon.h"
+#include "design/Symbols.h"
 #include "platform/ActivationPolicy.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
+#include "ui/PairBackend.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QPalette>
+#include <QPixmap>
 #include <QSystemTrayIcon>
 
 using namespace std::chrono_literals;
@@ -18,6 +27,7 @@ const char* const canvasIdentifier = "PlindoCanvas";
 MenuBarManager::MenuBarManager(Platform& platform, std::function<bool()> isDockIconHidden,
                                QObject* parent)
     : QObject(parent), platform_(platform), isDockIconHidden_(std::move(isDockIconHidden)) {
+    windowDelegate_.canHide = [this] { return hasStatusItem(); };
     windowDelegate_.onHide = [this](QWindow* window) {
         setAccessory();
         mainWindow_ = window;
@@ -30,14 +40,158 @@ MenuBarManager::MenuBarManager(Platform& platform, std::function<bool()> isDockI
 
 MenuBarManager::~MenuBarManager() = default;
 
+void MenuBarManager::setMenuSources(PairBackend* pair, ImageLoading* images,
+                                    LoginItemManager* loginItems) {
+    pair_ = pair;
+    images_ = images;
+    loginItems_ = loginItems;
+}
+
+namespace {
+// The menu bar tints a template image; panels on Linux are mostly dark, so the template is drawn
+// light, in the colour of text on a highlighted background.
+QIcon statusIcon() {
+    const QColor tint = QGuiApplication::palette().color(QPalette::HighlightedText);
+    QIcon icon;
+    for (qreal scale : {1.0, 2.0})
+        icon.addPixmap(QPixmap::fromImage(StatusIcon::image(scale, tint)));
+    return icon;
+}
+
+QIcon symbolIcon(const QString& name) {
+    const QColor tint = QGuiApplication::palette().color(QPalette::WindowText);
+    QIcon icon;
+    for (qreal scale : {1.0, 2.0}) {
+        QImage image = Symbols::render(name, QSize(int(16 * scale), int(16 * scale)), tint);
+        image.setDevicePixelRatio(scale);
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+} // namespace
+
 void MenuBarManager::install() {
-    statusItem_ = std::make_unique<QSystemTrayIcon>();
+    // The menu is built even without a tray so that its state can be read and checked.
     menu_ = std::make_unique<QMenu>();
-    menu_->addAction(QStringLiteral("Open Plindo"), this, [this] { showMainWindow(); });
-    menu_->addAction(QStringLiteral("Quit Plindo"), this, [this] { emit quitRequested(); });
+    menu_->installEventFilter(this);
+    connect(menu_.get(), &QMenu::aboutToShow, this, [this] { rebuildMenu(); });
+    rebuildMenu();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        qInfo() << "Plindo: no system tray on this desktop; the main window stays in the taskbar";
+        return;
+    }
+    statusItem_ = std::make_unique<QSystemTrayIcon>();
+    statusItem_->setIcon(statusIcon());
+    statusItem_->setToolTip(QStringLiteral("Plindo"));
     statusItem_->setContextMenu(menu_.get());
-    statusItem_->setIcon(QIcon::fromTheme(QStringLiteral("preferences-desktop-wallpaper")));
+    connect(statusItem_.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger && menu_) {
+                    rebuildMenu();
+                    menu_->popup(QCursor::pos());
+                }
+            });
     statusItem_->show();
+}
+
+bool MenuBarManager::hasStatusItem() const {
+    return statusItem_ && statusItem_->isVisible();
+}
+
+StatusMenu::State MenuBarManager::menuState() const {
+    StatusMenu::State state;
+    if (pair_) {
+        state.paused = pair_->isPaused();
+        state.desktop = pair_->savedDesktopURL();
+        state.login = pair_->savedLoginURL();
+    }
+    state.loginItemEnabled = loginItems_ && loginItems_->isEnabled();
+    state.supportsSubtitles = false; // menus here have one line per item
+    return state;
+}
+
+void MenuBarManager::rebuildMenu() {
+    if (!menu_)
+        return;
+    menu_->clear();
+    alternates_.clear();
+    QAction* previous = nullptr;
+    for (const StatusMenu::Item& item : StatusMenu::build(menuState(), images_)) {
+        if (item.separator) {
+            previous = menu_->addSeparator();
+            continue;
+        }
+        QAction* action = menu_->addAction(item.title);
+        action->setEnabled(item.enabled);
+        action->setCheckable(item.checkable);
+        action->setChecked(item.checked);
+        if (!item.shortcut.isEmpty())
+            action->setShortcut(QKeySequence(item.shortcut));
+        if (item.thumbnail)
+            action->setIcon(QIcon(QPixmap::fromImage(*item.thumbnail)));
+        else if (!item.symbol.isEmpty())
+            action->setIcon(symbolIcon(item.symbol));
+        const StatusMenu::Action kind = item.action;
+        connect(action, &QAction::triggered, this, [this, kind] { perform(kind); });
+        if (item.alternate && previous)
+            alternates_.append(std::make_pair(previous, action));
+        previous = action;
+    }
+    showAlternates(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier));
+}
+
+void MenuBarManager::showAlternates(bool optionHeld) {
+    for (auto [primary, alternate] : alternates_) {
+        primary->setVisible(!optionHeld);
+        alternate->setVisible(optionHeld);
+    }
+}
+
+bool MenuBarManager::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == menu_.get() &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Alt)
+            showAlternates(event->type() == QEvent::KeyPress);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MenuBarManager::perform(StatusMenu::Action action) {
+    NotificationCenter* center = platform_.notifications;
+    switch (action) {
+    case StatusMenu::Action::none:
+        break;
+    case StatusMenu::Action::openWindow:
+        showMainWindow();
+        break;
+    case StatusMenu::Action::swapWallpapers:
+        center->post(Notifications::swapWallpapers);
+        break;
+    case StatusMenu::Action::refresh:
+        center->post(Notifications::refreshWallpaperPreviews);
+        break;
+    case StatusMenu::Action::browse:
+        showMainWindow();
+        center->post(Notifications::openWallpaperBrowser);
+        break;
+    case StatusMenu::Action::togglePause:
+        if (pair_)
+            pair_->setPaused(!pair_->isPaused());
+        center->post(Notifications::plindoStateChanged);
+        break;
+    case StatusMenu::Action::toggleLoginItem:
+        if (loginItems_) {
+            // Failures are not shown; the check mark is read again at the next opening.
+            const Result<void> ignored =
+                loginItems_->isEnabled() ? loginItems_->disable() : loginItems_->enable();
+            (void)ignored;
+        }
+        break;
+    case StatusMenu::Action::quit:
+        emit quitRequested();
+        break;
+    }
 }
 
 bool MenuBarManager::isContentWindow(const QWindow* window) {
@@ -89,7 +243,11 @@ void MenuBarManager::hideMainWindowQuietly() {
         attachToMainWindowIfNeeded();
         QWindow* window = mainWindow_ ? mainWindow_.data() : firstContentWindow();
         if (window) {
-            window->hide();
+            // Without a status item the taskbar is the only way back to the window.
+            if (hasStatusItem())
+                window->hide();
+            else
+                window->showMinimized();
             adopt(window);
         }
         setAccessory();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PlindoWindowDelegate.h"
+#include "app/StatusMenu.h"
 #include "platform/Platform.h"
 
 #include <QObject>
@@ -11,8 +12,13 @@
 
 class QSystemTrayIcon;
 class QMenu;
+class QAction;
 
 namespace plindo {
+
+class ImageLoading;
+class LoginItemManager;
+class PairBackend;
 
 // The status item with its menu, and the handling of the one main window: finding it, showing it,
 // hiding it without quitting and switching between a regular and an accessory application.
@@ -27,7 +33,17 @@ public:
     PlindoWindowDelegate& windowDelegate() { return windowDelegate_; }
     QWindow* mainWindow() const { return mainWindow_; }
 
+    // What the menu reads and acts on; without them the menu shows no pair and no login item.
+    void setMenuSources(PairBackend* pair, ImageLoading* images, LoginItemManager* loginItems);
+
+    // Creates the status item with its icon and a menu rebuilt each time it opens. Without a
+    // system tray on the desktop nothing is shown, and the main window is never hidden away, so it
+    // stays reachable from the taskbar.
     void install();
+    bool hasStatusItem() const;
+    // The menu's current state as the next opening would show it.
+    StatusMenu::State menuState() const;
+    QMenu* menu() const { return menu_.get(); }
     void attachToMainWindowIfNeeded();
     void showMainWindow();
     void hideMainWindowQuietly();
@@ -42,6 +58,10 @@ signals:
     void quitRequested();
 
 private:
+    void rebuildMenu();
+    void perform(StatusMenu::Action action);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showAlternates(bool optionHeld);
     void setAccessory();
     void adopt(QWindow* window);
 
@@ -51,6 +71,11 @@ private:
     std::unique_ptr<QSystemTrayIcon> statusItem_;
     std::unique_ptr<QMenu> menu_;
     QPointer<QWindow> mainWindow_;
+    PairBackend* pair_ = nullptr;
+    ImageLoading* images_ = nullptr;
+    LoginItemManager* loginItems_ = nullptr;
+    // Each alternate action follows the action it replaces while Option (Alt) is held.
+    QList<std::pair<QAction*, QAction*>> alternates_;
 };
 
 } // namespace plindo

@@ -7,6 +7,10 @@ namespace plindo {
 bool PlindoWindowDelegate::windowShouldClose(QWindow* window) {
     if (isTerminating)
         return true;
+    if (canHide && !canHide()) {
+        window->showMinimized();
+        return false;
+    }
     window->hide();
     if (onHide)
         onHide(window);

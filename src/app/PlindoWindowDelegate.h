@@ -19,6 +19,9 @@ public:
     // Called when a close is turned into a hide (the manager takes the window and drops the Dock
     // icon).
     std::function<void(QWindow*)> onHide;
+    // Whether a hidden window can be found again (a status item exists); when not, a close only
+    // minimises the window so that the taskbar still leads back to it.
+    std::function<bool()> canHide;
 
     // Answers whether the window may close; hides it otherwise.
     bool windowShouldClose(QWindow* window);
