@@ -3,8 +3,9 @@
 #include "catalog/UrlLoadingError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -77,7 +78,7 @@ QByteArray trustedBundle(CURL* easy, const QByteArray& extra) {
 
 struct TransferState {
     DownloadToFileDelegate* delegate = nullptr;
-    QSaveFile* file = nullptr;
+    QFile* file = nullptr;
     DownloadCancellation* cancellation = nullptr;
     std::optional<Error> writeError;
 };
@@ -167,8 +168,11 @@ Result<DownloadResponse> DownloadToFileDelegate::run(const QUrl& url,
                                                      const DownloadSettings& settings,
                                                      DownloadCancellation* cancellation) {
     initializeCurlOnce();
-    QSaveFile file(destination_);
-    if (!file.open(QIODevice::WriteOnly))
+    // The body goes to a hidden file beside the destination, removed unless the transfer succeeds.
+    // It is not synced to disk: a download cut off by a crash is simply fetched again.
+    QTemporaryFile file(QFileInfo(destination_).path() +
+                        QStringLiteral("/.plindo-transfer-XXXXXX"));
+    if (!file.open())
         return Error::platform(QStringLiteral("The download could not be written to “%1”: %2")
                                    .arg(destination_, file.errorString()));
 
@@ -250,9 +254,15 @@ Result<DownloadResponse> DownloadToFileDelegate::run(const QUrl& url,
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     if (status == 0)
         return Error::of(UrlLoadingError::badServerResponse);
-    if (!file.commit())
+    if (!file.flush())
+        return Error::platform(QStringLiteral("The download could not be written to “%1”: %2")
+                                   .arg(file.fileName(), file.errorString()));
+    if (QFileInfo::exists(destination_) || QFileInfo(destination_).isSymLink())
+        QFile::remove(destination_);
+    if (!file.rename(destination_))
         return Error::platform(QStringLiteral("The download could not be moved to “%1”: %2")
                                    .arg(destination_, file.errorString()));
+    file.setAutoRemove(false);
     return DownloadResponse{int(status)};
 }
 

@@ -13,8 +13,8 @@ namespace plindo::test {
 
 namespace {
 
-constexpr qint64 kChunk = 256 * 1024;
-constexpr qint64 kMaxQueued = 4 * 1024 * 1024;
+constexpr qint64 kChunk = 64 * 1024;
+constexpr qint64 kMaxQueued = 256 * 1024;
 constexpr qsizetype kMaxRequestHead = 64 * 1024;
 
 QByteArray reasonPhrase(int status) {

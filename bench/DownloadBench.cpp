@@ -1,0 +1,214 @@
+// Download throughput: a 1 GiB file from a loopback HTTPS server, fetched by our download center
+// and by `curl -o` side by side (alternating, median of five each, both as child processes of this
+// program, so process start and TLS set-up count for both). Also counts the progress updates the
+// center publishes per download and compares our peak memory for 1 GiB against 64 MiB (the body
+// streams to the file, so it should not grow with the size).
+//
+// The child is this program: "--child URL CA_FILE WORK_DIR" downloads one aerial through the center
+// and prints "updates N".
+#include "BenchSupport.h"
+#include "catalog/SystemWallpaperCatalog.h"
+#include "catalog/WallpaperDownloadCenter.h"
+#include "platform/Paths.h"
+#include "support/LoopbackCertificates.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+
+// Every location under one work folder.
+class WorkPaths : public plindo::Paths {
+public:
+    explicit WorkPaths(QString root) : root_(std::move(root)) {}
+    QString system(const QString& path) const override { return root_ + path; }
+    QString homeDirectory() const override { return root_ + QStringLiteral("/home"); }
+    QString applicationSupportDirectory() const override {
+        return homeDirectory() + QStringLiteral("/Library/Application Support");
+    }
+    QString temporaryDirectory() const override { return root_ + QStringLiteral("/tmp"); }
+
+private:
+    QString root_;
+};
+
+int child(const QString& url, const QString& caFile, const QString& work) {
+    WorkPaths paths(work);
+    QDir().mkpath(paths.temporaryDirectory());
+    plindo::Platform platform;
+    platform.paths = &paths;
+    plindo::SystemWallpaperCatalog catalog(platform);
+    plindo::WallpaperDownloadCenter center(platform, catalog,
+                                           plindo::DownloadSettings::trusting(caFile));
+    int updates = 0;
+    QObject::connect(&center, &plindo::WallpaperDownloadCenter::progressChanged, &center, [&] {
+        if (center.progress().contains(QStringLiteral("BENCH")))
+            ++updates;
+    });
+    plindo::SystemWallpaperItem item;
+    item.id = QStringLiteral("BENCH");
+    item.name = QStringLiteral("Bench");
+    item.kind = plindo::SystemWallpaperItem::Kind::aerial;
+    item.download = plindo::SystemWallpaperItem::DownloadInfo{QUrl(url), false, std::nullopt};
+
+    QEventLoop loop;
+    std::optional<plindo::Result<QUrl>> outcome;
+    auto run = [&]() -> QCoro::Task<void> {
+        outcome = co_await center.ensureDownloaded(item);
+        loop.quit();
+    };
+    auto task = run();
+    if (!outcome)
+        loop.exec();
+    if (!*outcome) {
+        std::fprintf(stderr, "download failed: %s\n",
+                     qPrintable(outcome->error().localizedDescription()));
+        return 1;
+    }
+    std::printf("updates %d\n", updates);
+    return 0;
+}
+
+// A file holding a whole HTTP response with a body of `size` bytes.
+bool writeResponseFile(const QString& path, qint64 size) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+               QByteArray::number(size) + "\r\n\r\n");
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (int i = 0; i < block.size(); ++i)
+        block[i] = char((i * 131) ^ (i >> 7));
+    for (qint64 written = 0; written < size; written += block.size())
+        if (file.write(block.constData(), std::min<qint64>(block.size(), size - written)) < 0)
+            return false;
+    return true;
+}
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool waitForPort(quint16 port) {
+    for (int i = 0; i < 100; ++i) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (socket.waitForConnected(100))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("--child"))
+        return child(args[2], args[3], args[4]);
+
+    QTemporaryDir dir;
+    const auto certificates = plindo::test::LoopbackCertificates::generate(dir.filePath("tls"));
+    if (!certificates) {
+        std::fputs("could not make certificates\n", stderr);
+        return 1;
+    }
+    const QString served = dir.filePath("served");
+    QDir().mkpath(served);
+    if (!writeResponseFile(served + "/big.http", qint64(1) << 30) ||
+        !writeResponseFile(served + "/small.http", qint64(64) << 20)) {
+        std::fputs("could not write the served files\n", stderr);
+        return 1;
+    }
+    const quint16 port = freePort();
+    QProcess server;
+    server.setWorkingDirectory(served);
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.start("openssl", {"s_server", "-quiet", "-HTTP", "-accept",
+                             QStringLiteral("127.0.0.1:%1").arg(port), "-cert",
+                             certificates->certificateFile, "-key", certificates->keyFile});
+    if (!server.waitForStarted() || !waitForPort(port)) {
+        std::fputs("could not start openssl s_server\n", stderr);
+        return 1;
+    }
+    const auto url = [port](const char* path) {
+        return QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(QLatin1String(path));
+    };
+    const QString work = dir.filePath("work");
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString bigUrl = url("/big.http");
+    const QString log = dir.filePath("child.log");
+
+    std::vector<double> ours;
+    std::vector<double> curl;
+    std::vector<double> oursCpu;
+    std::vector<double> curlCpu;
+    long oursPeakBig = 0;
+    int updates = -1;
+    for (int round = 0; round < 5; ++round) {
+        const auto o =
+            bench::runChild(self, {"--child", bigUrl, certificates->caFile, work}, 0, log);
+        if (!o.ok) {
+            std::fprintf(stderr, "our download failed: %s\n", readAll(log).constData());
+            return 1;
+        }
+        ours.push_back(o.wallSeconds);
+        QDir(work + "/home").removeRecursively();
+        oursPeakBig = std::max(oursPeakBig, o.peakKiB);
+        const QByteArray childOut = readAll(log);
+        const qsizetype at = childOut.indexOf("updates ");
+        if (at >= 0)
+            updates = std::max(updates, childOut.mid(at + 8).trimmed().toInt());
+
+        const QString out = dir.filePath("curl.out");
+        const auto c = bench::runChild(
+            "curl", {"-sS", "--cacert", certificates->caFile, "-o", out, bigUrl}, 0, log);
+        QFile::remove(out);
+        if (!c.ok) {
+            std::fprintf(stderr, "curl failed: %s\n", readAll(log).constData());
+            return 1;
+        }
+        curl.push_back(c.wallSeconds);
+        std::printf("round %d: ours %.3f s (cpu %.3f s), curl %.3f s (cpu %.3f s)\n", round + 1,
+                    o.wallSeconds, o.cpuSeconds, c.wallSeconds, c.cpuSeconds);
+        oursCpu.push_back(o.cpuSeconds);
+        curlCpu.push_back(c.cpuSeconds);
+    }
+    const auto smallRun =
+        bench::runChild(self, {"--child", url("/small.http"), certificates->caFile, work}, 0, log);
+    server.terminate();
+    server.waitForFinished();
+
+    const double oursMedian = bench::median(ours);
+    const double curlMedian = bench::median(curl);
+    std::printf("1 GiB: ours %.3f s (%.0f MiB/s), curl -o %.3f s (%.0f MiB/s)\n", oursMedian,
+                1024 / oursMedian, curlMedian, 1024 / curlMedian);
+    std::printf("peak resident memory: 1 GiB download %ld KiB, 64 MiB download %ld KiB\n",
+                oursPeakBig, smallRun.peakKiB);
+    bench::printRatio("download_throughput_vs_curl", curlMedian / oursMedian, ">= 0.95");
+    // CPU time per download is steadier than wall time on a busy machine.
+    bench::printRatio("download_cpu_efficiency_vs_curl",
+                      bench::median(curlCpu) / bench::median(oursCpu), ">= 0.95");
+    std::printf("ratio download_progress_updates_per_download %d (target <= 101)\n", updates);
+    if (smallRun.ok && smallRun.peakKiB > 0)
+        bench::printRatio("download_peak_memory_1GiB_vs_64MiB",
+                          double(oursPeakBig) / double(smallRun.peakKiB), "<= 1.1 (flat)");
+    return 0;
+}
