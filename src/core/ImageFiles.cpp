@@ -42,13 +42,19 @@ bool ImageFiles::isImage(const QString& path) {
     if (!info.isFile() || !info.isReadable())
         return false;
     QImageReader reader(path);
-    if (reader.canRead())
+    if (reader.canRead() && reader.size().isValid())
         return true;
     if (!vipsReady())
         return false;
-    const bool known = vips_foreign_find_load(QFile::encodeName(path).constData()) != nullptr;
-    vips_error_clear();
-    return known;
+    // Opening reads the header only; the pixels are decoded on first use, which never comes.
+    VipsImage* image = vips_image_new_from_file(vipsFileName(path).constData(), nullptr);
+    if (!image) {
+        vips_error_clear();
+        return false;
+    }
+    const bool sized = vips_image_get_width(image) > 0 && vips_image_get_height(image) > 0;
+    g_object_unref(image);
+    return sized;
 }
 
 QByteArray ImageFiles::pngData(const QString& path) {

@@ -9,8 +9,8 @@ namespace plindo {
 // Formats Qt cannot read (HEIC) are handed to libvips. Safe on any thread.
 class ImageFiles {
 public:
-    // Whether the file is readable and its header names an image format we can decode. The pixels
-    // are not decoded.
+    // Whether the file is readable and its header describes an image of a known format with a size.
+    // The pixels are not decoded, so a file cut short after its header still counts.
     static bool isImage(const QString& path);
     // The whole image encoded as PNG, or empty when it cannot be decoded or encoded.
     static QByteArray pngData(const QString& path);
