@@ -538,3 +538,20 @@ TEST(WallpaperSwitcherQuit, PosterNameUsesTheCatalogsSanitizing) {
     EXPECT_EQ(s.cachedPoster(QUrl::fromLocalFile("/v/Sea Side.v2.mov")),
               QUrl::fromLocalFile("/posters/Sea_Side.v2-poster.png"));
 }
+
+TEST(WallpaperSwitcherLoading, WronglyTypedSavedValuesLeaveTheSideEmpty) {
+    SwitcherHarness h;
+    const QUrl desktop = h.image("desktop.png");
+    h.p.defaults.setRaw("PlindoDesktopImagePath", true);
+    h.p.defaults.setRaw("PlindoLoginImagePath", h.image("login.png").toLocalFile());
+    h.p.defaults.setRaw("PlindoLoginSourceKind", 7);
+    h.p.defaults.setRaw("PlindoPaused", "yes");
+    WallpaperSwitcher& s = h.make();
+    EXPECT_FALSE(s.savedDesktopSource());
+    // A kind of the wrong type reads as absent, which means "image".
+    ASSERT_TRUE(s.savedLoginSource());
+    EXPECT_TRUE(s.savedLoginSource()->isImage());
+    EXPECT_FALSE(s.isPaused());
+    EXPECT_TRUE(h.windows.windows.isEmpty());
+    Q_UNUSED(desktop);
+}
