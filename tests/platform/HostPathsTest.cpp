@@ -20,6 +20,8 @@ TEST(HostPaths, SystemPathsStayUnderTheRoot) {
         {"/Library/../../../etc", "/hostroot/etc"},
         {"relative/x", "/hostroot/relative/x"},
         {"//double//slash/", "/hostroot/double/slash"},
+        {"/..hidden/x", "/hostroot/..hidden/x"},
+        {"/..", "/hostroot"},
     };
     for (const auto& [system, real] : cases)
         EXPECT_EQ(paths.system(system), real) << system.toStdString();

@@ -17,7 +17,7 @@ QString HostRoot::system(const QString& absoluteSystemPath) const {
     // Cleaning the path as an absolute one first drops any ".." that would reach above "/", so
     // the result always stays under the root.
     QString cleaned = QDir::cleanPath(QLatin1Char('/') + absoluteSystemPath);
-    while (cleaned.startsWith(QLatin1String("/..")))
+    while (cleaned == QLatin1String("/..") || cleaned.startsWith(QLatin1String("/../")))
         cleaned = QDir::cleanPath(cleaned.mid(3).prepend(QLatin1Char('/')));
     if (cleaned == QLatin1String("/"))
         return path_;

@@ -10,6 +10,8 @@ namespace plindo::host {
 
 HostScreens::HostScreens(HostState* publishTo, QObject* parent)
     : Screens(parent), state_(publishTo) {
+    if (!qGuiApp)
+        return; // no screens without a GUI application
     for (QScreen* screen : QGuiApplication::screens())
         track(screen);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
@@ -41,6 +43,8 @@ std::optional<quint32> HostScreens::numberOf(const QScreen* screen) const {
 
 QList<Display> HostScreens::screens() const {
     QList<Display> result;
+    if (!qGuiApp)
+        return result;
     for (const QScreen* screen : QGuiApplication::screens())
         result << Display{numberOf(screen), QRectF(screen->geometry()), screen->devicePixelRatio()};
     return result;

@@ -15,7 +15,7 @@ class HostState;
 // the same name (Xvfb calls every one "screen") stay apart. Frames are Qt's global geometry in
 // device-independent pixels, y growing downwards. Follows added, removed and changed screens into
 // `screensChanged`, and, when given a state, publishes the list there ("screens") for
-// `plindo-host status`. Main thread only.
+// `plindo-host status`. Main thread only; needs a QGuiApplication.
 class HostScreens : public Screens {
     Q_OBJECT
 public:
