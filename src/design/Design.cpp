@@ -18,20 +18,9 @@ Design::Design(FontRegistrar* fonts, QObject* parent) : QObject(parent), fonts_(
         QCoreApplication::instance()->installEventFilter(this);
 }
 
-namespace {
-const char* const engineProperty = "plindoDesign";
-}
-
-Design* Design::create(QQmlEngine* engine, QJSEngine*) {
-    if (auto* design = engine->property(engineProperty).value<Design*>()) {
-        QJSEngine::setObjectOwnership(design, QJSEngine::CppOwnership);
-        return design;
-    }
-    return new Design();
-}
-
-void Design::attach(QQmlEngine* engine, Design* design) {
-    engine->setProperty(engineProperty, QVariant::fromValue(design));
+Design* Design::of(QQmlEngine& engine) {
+    const int type = qmlTypeId("Plindo.Design", 1, 0, "Design");
+    return type < 0 ? nullptr : engine.singletonInstance<Design*>(type);
 }
 
 bool Design::isDark() const {

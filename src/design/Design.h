@@ -46,11 +46,10 @@ public:
     // `fonts` may be null (no shipped fonts); it is asked to register before the first font.
     explicit Design(FontRegistrar* fonts = nullptr, QObject* parent = nullptr);
 
-    // The engine's instance: the one its owner stored with `attach`, or a plain one owned by the
-    // engine.
-    static Design* create(QQmlEngine* engine, QJSEngine*);
-    // Makes `design` the instance QML in `engine` sees.
-    static void attach(QQmlEngine* engine, Design* design);
+    // The instance QML in `engine` uses (each engine makes its own), or null.
+    static Design* of(QQmlEngine& engine);
+    // Shipped fonts to register before the first font is made.
+    void setFonts(FontRegistrar* fonts) { fonts_ = fonts; }
 
     // The appearance in force: forced by `setDarkOverride`, otherwise read from the application
     // palette (a dark window colour means the dark appearance).

@@ -39,7 +39,6 @@ void MainWindow::build(Platform& platform, PairBackend& pair, ShellServices& she
     qml_register_types_Plindo_Design();
     qml_register_types_Plindo_Ui();
 
-    design_ = std::make_unique<Design>(fonts);
     model_ = std::make_unique<ContentViewModel>(platform, pair, shell, images, sources,
                                                 std::move(shortVersion));
     clock_ = std::make_unique<LockScreenClock>(*platform.clock, *platform.scheduler, QLocale());
@@ -49,7 +48,9 @@ void MainWindow::build(Platform& platform, PairBackend& pair, ShellServices& she
     engine_->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider());
     if (images)
         engine_->addImageProvider(QStringLiteral("preview"), new PreviewImageProvider(*images));
-    Design::attach(engine_.get(), design_.get());
+    design_ = Design::of(*engine_);
+    if (design_)
+        design_->setFonts(fonts);
 
     QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/Plindo/Ui/Main.qml")));
     QObject* root = component.createWithInitialProperties(

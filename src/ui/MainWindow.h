@@ -40,7 +40,7 @@ public:
     QWindow* window() const;
     QQuickWindow* quickWindow() const { return window_; }
     ContentViewModel* model() const { return model_.get(); }
-    Design* design() const { return design_.get(); }
+    Design* design() const { return design_; }
 
 private:
     void build(Platform& platform, PairBackend& pair, ShellServices& shell, ImageLoading* images,
@@ -48,7 +48,7 @@ private:
 
     std::unique_ptr<PairBackend> pair_;
     std::unique_ptr<PreviewSources> sources_;
-    std::unique_ptr<Design> design_;
+    Design* design_ = nullptr; // the engine's
     std::unique_ptr<ContentViewModel> model_;
     std::unique_ptr<LockScreenClock> clock_;
     std::unique_ptr<QQmlEngine> engine_;
