@@ -1,11 +1,11 @@
 #include "live/TemporalTranscoder.h"
 
 #include "live/FFmpegError.h"
+#include "live/TemporalScalabilityProbe.h"
 #include "live/TemporalTranscodeError.h"
 #include "live/TranscodePlan.h"
 #include "live/VideoPipeline.h"
 
-#include <QByteArrayMatcher>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -47,7 +47,6 @@ using ScalePtr = std::unique_ptr<SwsContext, ScaleFree>;
 
 // The encoder always takes 10-bit 4:2:0 so that the stream is Main 10 whatever the source's depth.
 constexpr AVPixelFormat encoderFormat = AV_PIX_FMT_YUV420P10LE;
-constexpr int64_t moovSearchLimit = 16 * 1024 * 1024;
 
 Error cancelled() {
     return Error(QStringLiteral("CancellationError"), 0,
@@ -306,6 +305,9 @@ Result<void> TemporalTranscoder::transcode(const QString& input, const QString& 
                            QStringLiteral(".XXXXXX.partial"));
     if (!partial.open())
         return Error::of(TemporalTranscodeError::writerSetup);
+    // A temporary file is private to its owner; the finished movie is read by other processes.
+    partial.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
     partial.close();
 
     Transcode transcode(progress, cancel);
@@ -323,45 +325,7 @@ Result<void> TemporalTranscoder::transcode(const QString& input, const QString& 
 }
 
 bool TemporalTranscoder::hasTemporalScalability(const QString& path) {
-    // Unbuffered, so that only the box headers and the searched part of "moov" are read.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
-    const qint64 fileSize = file.size();
-    if (fileSize <= 7)
-        return false;
-    uint64_t offset = 0;
-    while (true) {
-        file.seek(qint64(offset));
-        uchar header[8];
-        if (file.read(reinterpret_cast<char*>(header), 8) != 8)
-            return false;
-        uint64_t size = uint64_t(header[0]) << 24 | uint64_t(header[1]) << 16 |
-                        uint64_t(header[2]) << 8 | header[3];
-        const bool isMoov = std::memcmp(header + 4, "moov", 4) == 0;
-        if (size == 1) {
-            uchar large[8];
-            if (file.read(reinterpret_cast<char*>(large), 8) != 8)
-                return false;
-            size = 0;
-            for (uchar b : large)
-                size = size << 8 | b;
-        } else if (size == 0) {
-            size = uint64_t(fileSize) - offset;
-        }
-        if (size <= 7 || size > uint64_t(fileSize) - offset)
-            return false;
-        if (isMoov) {
-            const QByteArray moov =
-                file.read(qint64(std::min<uint64_t>(size - 8, moovSearchLimit)));
-            if (moov.isEmpty())
-                return false;
-            return moov.contains("tscl") && moov.contains("tsas");
-        }
-        offset += size;
-        if (uint64_t(fileSize) - offset < 8)
-            return false;
-    }
+    return TemporalScalabilityProbe::hasSampleGroups(path);
 }
 
 } // namespace plindo

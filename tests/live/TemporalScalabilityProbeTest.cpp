@@ -72,6 +72,8 @@ TEST_F(Probe, WalksTopLevelBoxesAsSpecified) {
         {"box size below 8", header(4, "free") + box("moov", groups), false},
         {"64-bit size beyond the file",
          header(1, "mdat") + QByteArray::fromHex("ffffffffffffffff") + box("moov", groups), false},
+        {"bytes after an empty 64-bit moov are not its own",
+         QByteArray::fromHex("000000016d6f6f760000000000000010") + "tscltsas", false},
         {"trailing 7 bytes", box("moov", groups).left(7), false},
     };
     for (const ProbeCase& c : cases)
