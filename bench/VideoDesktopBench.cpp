@@ -6,9 +6,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <cstdlib>
 
 using plindo::host::HostVideoPlayer;
@@ -60,10 +62,9 @@ double loopPointInterval(const QString& clip, double* overall) {
         seen.emplace_back(e.loop, e.presentedNs);
     });
     player.play();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 7500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QEventLoop wait;
+    QTimer::singleShot(7500, &wait, &QEventLoop::quit);
+    wait.exec();
     player.stop();
     const double period = 1e9 / 30;
     double atLoop = 0;

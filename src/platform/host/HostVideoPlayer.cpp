@@ -76,7 +76,9 @@ public:
             colorspace_ = colorspace;
             fullRange_ = fullRange;
         }
-        QImage target = freeBuffer(QSize(w, h));
+        // Written through the pool's own reference: while it is the only one, bits() does not
+        // copy the buffer.
+        QImage& target = freeBuffer(QSize(w, h));
         uint8_t* dst[4] = {target.bits(), nullptr, nullptr, nullptr};
         const int dstStride[4] = {int(target.bytesPerLine()), 0, 0, 0};
         sws_scale(scaler_.get(), frame->data, frame->linesize, 0, h, dst, dstStride);
@@ -84,17 +86,18 @@ public:
     }
 
 private:
-    QImage freeBuffer(QSize size) {
+    QImage& freeBuffer(QSize size) {
         for (QImage& buffer : buffers_) {
             if (buffer.size() == size && buffer.isDetached())
                 return buffer;
         }
-        QImage fresh(size, QImage::Format_RGB32);
-        if (buffers_.size() < 4)
-            buffers_.push_back(fresh);
-        else
-            buffers_[next_++ % buffers_.size()] = fresh;
-        return fresh;
+        if (buffers_.size() < 4) {
+            buffers_.emplace_back(size, QImage::Format_RGB32);
+            return buffers_.back();
+        }
+        QImage& replaced = buffers_[next_++ % buffers_.size()];
+        replaced = QImage(size, QImage::Format_RGB32);
+        return replaced;
     }
 
     std::unique_ptr<SwsContext, ScalerFree> scaler_;
