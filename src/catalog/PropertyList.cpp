@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QVariantList>
 #include <QVariantMap>
 #include <cstring>
@@ -32,28 +33,32 @@ struct Converter {
             plist_dict_new_iter(node, &it);
             if (!it)
                 return map;
-            bool failed = false;
+            std::optional<QVariantMap> result = map;
             for (;;) {
-                char* key = nullptr;
                 plist_t value = nullptr;
-                plist_dict_next_item(node, it, &key, &value);
-                if (!value) {
-                    free(key);
+                plist_dict_next_item(node, it, nullptr, &value);
+                if (!value)
+                    break;
+                plist_t keyNode = plist_dict_item_get_key(value);
+                if (!keyNode || plist_get_node_type(keyNode) != PLIST_KEY) {
+                    result.reset();
                     break;
                 }
+                char* key = nullptr;
+                plist_get_key_val(keyNode, &key);
                 auto converted = convert(value, depth + 1);
-                if (!converted) {
+                if (!converted || !key) {
                     free(key);
-                    failed = true;
+                    result.reset();
                     break;
                 }
-                map.insert(QString::fromUtf8(key ? key : ""), std::move(*converted));
+                result->insert(QString::fromUtf8(key), std::move(*converted));
                 free(key);
             }
             free(it);
-            if (failed)
+            if (!result)
                 return std::nullopt;
-            return map;
+            return *result;
         }
         case PLIST_ARRAY: {
             QVariantList list;
@@ -67,16 +72,12 @@ struct Converter {
             }
             return list;
         }
-        case PLIST_STRING:
-        case PLIST_KEY: {
-            char* text = nullptr;
-            if (plist_get_node_type(node) == PLIST_KEY)
-                plist_get_key_val(node, &text);
-            else
-                plist_get_string_val(node, &text);
-            QString result = QString::fromUtf8(text ? text : "");
-            free(text);
-            return result;
+        case PLIST_STRING: {
+            uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node, &length);
+            if (!text || length > uint64_t(PropertyList::maximumFileSize))
+                return std::nullopt;
+            return QString::fromUtf8(text, qsizetype(length));
         }
         case PLIST_UINT: {
             // libplist keeps every integer as 64 bits; negative ones come back in two's
@@ -129,6 +130,13 @@ bool looksBinary(const QByteArray& data) {
 // libplist's XML reader nests recursively; refuse documents nested deeper than the cap before
 // handing them over, so a hostile file cannot exhaust the stack.
 bool xmlNestingWithinCap(const QByteArray& data) {
+    // libplist asserts that its strings hold no NUL character: refuse raw NUL bytes and
+    // character references to NUL.
+    if (data.contains('\0'))
+        return false;
+    static const QRegularExpression nulReference(QStringLiteral("&#([xX]0*|0+);"));
+    if (QString::fromLatin1(data).contains(nulReference))
+        return false;
     int depth = 0;
     const char* p = data.constData();
     const char* end = p + data.size();
@@ -182,17 +190,11 @@ bool binaryNestingWithinCap(const QByteArray& data) {
         *objectCount > (trailer - *offsetTable) / offsetSize)
         return false;
 
-    // The objects a container refers to: (first reference position, number of references).
-    auto references = [&](quint64 object) -> std::optional<std::pair<quint64, quint64>> {
-        const auto offset = readUInt(*offsetTable + object * offsetSize, offsetSize);
-        if (!offset || *offset >= trailer)
-            return std::nullopt;
-        const uchar marker = bytes[*offset];
-        const uchar type = marker >> 4;
-        if (type != 0xA && type != 0xC && type != 0xD)
-            return std::pair<quint64, quint64>{0, 0};
-        quint64 count = marker & 0x0F;
-        quint64 position = *offset + 1;
+    // The length of the object at `offset` as its marker gives it (with an extended count when
+    // the low nibble is 0xF), and where its payload starts.
+    auto countAt = [&](quint64 offset) -> std::optional<std::pair<quint64, quint64>> {
+        quint64 count = bytes[offset] & 0x0F;
+        quint64 position = offset + 1;
         if (count == 0x0F) {
             if (position >= trailer || (bytes[position] >> 4) != 0x1)
                 return std::nullopt;
@@ -203,6 +205,50 @@ bool binaryNestingWithinCap(const QByteArray& data) {
             count = *extended;
             position += 1 + width;
         }
+        return std::pair<quint64, quint64>{position, count};
+    };
+    auto stringWithoutNul = [&](quint64 offset) {
+        const auto counted = countAt(offset);
+        if (!counted)
+            return false;
+        const auto [position, count] = *counted;
+        const quint64 width = (bytes[offset] >> 4) == 0x6 ? 2 : 1;
+        if (position > trailer || count > (trailer - position) / width)
+            return false;
+        for (quint64 i = 0; i < count; ++i) {
+            const quint64 at = position + i * width;
+            if (bytes[at] == 0 && (width == 1 || bytes[at + 1] == 0))
+                return false;
+        }
+        return true;
+    };
+    auto isString = [&](quint64 object) {
+        const auto offset = readUInt(*offsetTable + object * offsetSize, offsetSize);
+        if (!offset || *offset >= trailer)
+            return false;
+        const uchar type = bytes[*offset] >> 4;
+        return type == 0x5 || type == 0x6;
+    };
+
+    // The objects a container refers to: (first reference position, number of references).
+    auto references = [&](quint64 object) -> std::optional<std::pair<quint64, quint64>> {
+        const auto offset = readUInt(*offsetTable + object * offsetSize, offsetSize);
+        if (!offset || *offset >= trailer)
+            return std::nullopt;
+        const uchar marker = bytes[*offset];
+        const uchar type = marker >> 4;
+        if (type == 0x5 || type == 0x6) {
+            // libplist asserts that its strings hold no NUL character; refuse them here.
+            if (!stringWithoutNul(*offset))
+                return std::nullopt;
+            return std::pair<quint64, quint64>{0, 0};
+        }
+        if (type != 0xA && type != 0xC && type != 0xD)
+            return std::pair<quint64, quint64>{0, 0};
+        const auto counted = countAt(*offset);
+        if (!counted)
+            return std::nullopt;
+        auto [position, count] = *counted;
         if (type == 0xD) {
             if (count > trailer)
                 return std::nullopt;
@@ -221,6 +267,7 @@ bool binaryNestingWithinCap(const QByteArray& data) {
         quint64 next;
         quint64 position;
         quint64 count;
+        bool isDictionary;
     };
     std::vector<Frame> path;
     auto enter = [&](quint64 object) {
@@ -228,7 +275,9 @@ bool binaryNestingWithinCap(const QByteArray& data) {
         if (!refs)
             return false;
         state[object] = onPath;
-        path.push_back({object, 0, refs->first, refs->second});
+        const auto offset = readUInt(*offsetTable + object * offsetSize, offsetSize);
+        const bool isDictionary = offset && (bytes[*offset] >> 4) == 0xD;
+        path.push_back({object, 0, refs->first, refs->second, isDictionary});
         return static_cast<qint64>(path.size()) <= PropertyList::maximumDepth + 1;
     };
     if (!enter(*topObject))
@@ -245,8 +294,11 @@ bool binaryNestingWithinCap(const QByteArray& data) {
             continue;
         }
         const auto child = readUInt(frame.position + frame.next * referenceSize, referenceSize);
+        const bool isKey = frame.isDictionary && frame.next < frame.count / 2;
         ++frame.next;
         if (!child || *child >= *objectCount || state[*child] == onPath)
+            return false;
+        if (isKey && !isString(*child))
             return false;
         if (state[*child] == finished) {
             height[frame.object] = std::max(height[frame.object], height[*child] + 1);

@@ -101,6 +101,46 @@ TEST(PropertyList, DeepBinaryListsGiveNoneWithoutCrashing) {
     EXPECT_FALSE(PropertyList::parse(deepBinaryPlist(200000)).has_value());
 }
 
+// A binary list from hand-written objects (one-byte references and offsets), object 0 on top.
+QByteArray binaryPlist(const QList<QByteArray>& objects) {
+    QByteArray data("bplist00");
+    QByteArray offsets;
+    for (const QByteArray& object : objects) {
+        offsets.append(char(data.size()));
+        data.append(object);
+    }
+    const int table = int(data.size());
+    data.append(offsets);
+    data.append(QByteArray(6, '\0'));
+    data.append(char(1)); // offset size
+    data.append(char(1)); // reference size
+    data.append(QByteArray(7, '\0')).append(char(objects.size()));
+    data.append(QByteArray(8, '\0'));
+    data.append(QByteArray(7, '\0')).append(char(table));
+    return data;
+}
+
+TEST(PropertyList, RefusesWhatTheParserLibraryWouldAssertOn) {
+    // Sanity: the hand-written form parses when well-formed.
+    const auto good = PropertyList::parse(binaryPlist(
+        {QByteArray("\xD1\x01\x02", 3), QByteArray("\x51k", 2), QByteArray("\x51v", 2)}));
+    ASSERT_TRUE(good.has_value());
+    EXPECT_EQ(good->toMap().value("k").toString(), "v");
+    // A dictionary key that is a number, not a string.
+    EXPECT_FALSE(PropertyList::parse(binaryPlist(
+        {QByteArray("\xD1\x01\x02", 3), QByteArray("\x10\x05", 2), QByteArray("\x51v", 2)})));
+    // Strings holding NUL, in both string encodings and in XML.
+    EXPECT_FALSE(PropertyList::parse(binaryPlist({QByteArray("\x53"
+                                                             "a\0b",
+                                                             4)})));
+    EXPECT_FALSE(PropertyList::parse(binaryPlist({QByteArray("\x62\0a\0\0", 5)})));
+    EXPECT_FALSE(PropertyList::parse("<plist><string>a&#0;b</string></plist>"));
+    EXPECT_FALSE(PropertyList::parse("<plist><string>a&#x00;b</string></plist>"));
+    EXPECT_FALSE(PropertyList::parse(QByteArray("<plist><string>a\0b</string></plist>", 34)));
+    // A reference cycle.
+    EXPECT_FALSE(PropertyList::parse(binaryPlist({QByteArray("\xA1\x00", 2)})));
+}
+
 TEST(PropertyList, GarbageEmptyAndOversizedInputsGiveNone) {
     EXPECT_FALSE(PropertyList::parse({}).has_value());
     EXPECT_FALSE(PropertyList::parse("hello").has_value());

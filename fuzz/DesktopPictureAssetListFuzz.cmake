@@ -1,0 +1,3 @@
+target_sources(${fuzz_target} PRIVATE ${PROJECT_SOURCE_DIR}/src/catalog/MobileAssetEntry.cpp
+    ${PROJECT_SOURCE_DIR}/src/catalog/PropertyList.cpp)
+target_link_libraries(${fuzz_target} PRIVATE PkgConfig::PLIST)

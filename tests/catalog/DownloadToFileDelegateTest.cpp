@@ -1,0 +1,161 @@
+// The progress rule of one transfer, fed byte counts directly, and the transfer's own outcomes.
+#include "catalog/DownloadToFileDelegate.h"
+#include "catalog/UrlLoadingError.h"
+#include "support/LoopbackHttpsServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace plindo {
+namespace {
+
+struct ProgressCase {
+    const char* what;
+    std::vector<std::pair<qint64, qint64>> calls; // (written, expected)
+    QList<double> reported;
+};
+
+class DelegateProgress : public testing::TestWithParam<ProgressCase> {};
+
+TEST_P(DelegateProgress, ReportsOnlyKnownSizesAndStepsOfAtLeastOnePercent) {
+    QList<double> reported;
+    DownloadToFileDelegate delegate(QStringLiteral("/nowhere"),
+                                    [&](double fraction) { reported.append(fraction); });
+    for (const auto& [written, expected] : GetParam().calls)
+        delegate.bytesWritten(written, expected);
+    EXPECT_EQ(reported, GetParam().reported);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DelegateProgress,
+    testing::Values(
+        ProgressCase{"unknown size reports nothing", {{10, 0}, {500, 0}, {1000, -1}}, {}},
+        ProgressCase{"the first known size always reports", {{1, 1000}}, {0.001}},
+        ProgressCase{"steps below one percent are held back",
+                     {{100, 1000}, {105, 1000}, {109, 1000}, {111, 1000}, {200, 1000}},
+                     {0.1, 0.111, 0.2}},
+        ProgressCase{"a callback without new bytes reports nothing",
+                     {{0, 1000}, {0, 1000}, {500, 1000}, {500, 1000}},
+                     {0.5}},
+        ProgressCase{"a size learned late starts reporting then",
+                     {{100, 0}, {200, 0}, {300, 1000}, {1000, 1000}},
+                     {0.3, 1.0}}),
+    [](const testing::TestParamInfo<ProgressCase>& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+TEST(DelegateProgressLimits, AnyByteSequenceGivesAtMostOneHundredReports) {
+    int reports = 0;
+    DownloadToFileDelegate delegate(QStringLiteral("/nowhere"), [&](double) { ++reports; });
+    const qint64 total = 1'000'003;
+    for (qint64 written = 1; written <= total; written += 97)
+        delegate.bytesWritten(written, total);
+    delegate.bytesWritten(total, total);
+    EXPECT_LE(reports, 100);
+    EXPECT_GE(reports, 99);
+}
+
+class DelegateTransfer : public testing::Test {
+protected:
+    void SetUp() override {
+        certificates = test::LoopbackCertificates::generate(dir.filePath(QStringLiteral("tls")));
+        ASSERT_TRUE(certificates);
+        server.emplace(*certificates);
+        QFile ca(certificates->caFile);
+        ASSERT_TRUE(ca.open(QIODevice::ReadOnly));
+        settings.extraCertificateAuthorities = ca.readAll();
+        settings.stallTimeout = std::chrono::seconds(1);
+        destination = dir.filePath(QStringLiteral("out/file.bin"));
+        QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    }
+    QStringList outFolder() const {
+        return QDir(dir.filePath(QStringLiteral("out")))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir dir;
+    std::optional<test::LoopbackCertificates> certificates;
+    std::optional<test::LoopbackHttpsServer> server;
+    DownloadSettings settings;
+    QString destination;
+};
+
+TEST_F(DelegateTransfer, AnErrorStatusStillDeliversItsBodyAndCode) {
+    server->serveStatus(QStringLiteral("/missing"), 404, "not here");
+    DownloadToFileDelegate delegate(destination, nullptr);
+    const auto response = delegate.run(server->url(QStringLiteral("/missing")), settings);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->statusCode, 404);
+    QFile f(destination);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "not here");
+}
+
+TEST_F(DelegateTransfer, AFailedTransferLeavesTheDestinationAsItWas) {
+    QFile old(destination);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("previous");
+    old.close();
+    test::LoopbackHttpsServer::Response response;
+    response.body = QByteArray(200000, 'x');
+    response.ending = test::LoopbackHttpsServer::Ending::cutShort;
+    response.sendBytes = 50000;
+    server->setResponse(QStringLiteral("/short"), response);
+
+    DownloadToFileDelegate delegate(destination, nullptr);
+    const auto result = delegate.run(server->url(QStringLiteral("/short")), settings);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().is(UrlLoadingError::networkConnectionLost));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "previous");
+    EXPECT_EQ(outFolder(), QStringList{QStringLiteral("file.bin")});
+}
+
+TEST_F(DelegateTransfer, CancellingBeforeTheStartFetchesNothing) {
+    server->serve(QStringLiteral("/f"), "body");
+    DownloadCancellation cancellation;
+    cancellation.cancel();
+    DownloadToFileDelegate delegate(destination, nullptr);
+    const auto result = delegate.run(server->url(QStringLiteral("/f")), settings, &cancellation);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().is(UrlLoadingError::cancelled));
+    EXPECT_EQ(server->totalRequests(), 0);
+    EXPECT_TRUE(outFolder().isEmpty());
+}
+
+TEST_F(DelegateTransfer, CancellingFromAnotherThreadWakesAStalledTransfer) {
+    settings.stallTimeout = std::chrono::seconds(120);
+    test::LoopbackHttpsServer::Response response;
+    response.body = QByteArray(100000, 'y');
+    response.ending = test::LoopbackHttpsServer::Ending::stall;
+    response.sendBytes = 1000;
+    server->setResponse(QStringLiteral("/stall"), response);
+    DownloadCancellation cancellation;
+    std::atomic<bool> started = false;
+    DownloadToFileDelegate delegate(destination, [&](double) { started = true; });
+    std::thread canceller([&] {
+        while (!started)
+            std::this_thread::yield();
+        cancellation.cancel();
+    });
+    const auto result = delegate.run(server->url(QStringLiteral("/stall")), settings, &cancellation);
+    canceller.join();
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().is(UrlLoadingError::cancelled));
+    EXPECT_TRUE(outFolder().isEmpty());
+}
+
+} // namespace
+} // namespace plindo
