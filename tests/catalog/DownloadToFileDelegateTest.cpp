@@ -1,15 +1,15 @@
 // The progress rule of one transfer, fed byte counts directly, and the transfer's own outcomes.
 #include "catalog/DownloadToFileDelegate.h"
+
 #include "catalog/UrlLoadingError.h"
 #include "support/LoopbackHttpsServer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cctype>
+#include <gtest/gtest.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -150,7 +150,8 @@ TEST_F(DelegateTransfer, CancellingFromAnotherThreadWakesAStalledTransfer) {
             std::this_thread::yield();
         cancellation.cancel();
     });
-    const auto result = delegate.run(server->url(QStringLiteral("/stall")), settings, &cancellation);
+    const auto result =
+        delegate.run(server->url(QStringLiteral("/stall")), settings, &cancellation);
     canceller.join();
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().is(UrlLoadingError::cancelled));
