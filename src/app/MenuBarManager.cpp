@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPalette>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QSystemTrayIcon>
 
 using namespace std::chrono_literals;
@@ -58,6 +59,17 @@ QIcon statusIcon() {
     return icon;
 }
 
+// Room for the 40 × 25 thumbnails of the wallpaper items; symbols keep their own size.
+class MenuStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize)
+            return StatusMenu::thumbnailPoints.width();
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
 QIcon symbolIcon(const QString& name) {
     const QColor tint = QGuiApplication::palette().color(QPalette::WindowText);
     QIcon icon;
@@ -74,6 +86,9 @@ void MenuBarManager::install() {
     // The menu is built even without a tray so that its state can be read and checked.
     menu_ = std::make_unique<QMenu>();
     menu_->installEventFilter(this);
+    auto* style = new MenuStyle();
+    style->setParent(menu_.get());
+    menu_->setStyle(style);
     connect(menu_.get(), &QMenu::aboutToShow, this, [this] { rebuildMenu(); });
     rebuildMenu();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -123,8 +138,11 @@ void MenuBarManager::rebuildMenu() {
         }
         QAction* action = menu_->addAction(item.title);
         action->setEnabled(item.enabled);
-        action->setCheckable(item.checkable);
-        action->setChecked(item.checked);
+        // The style's check box would be drawn at thumbnail size; a check symbol reads better.
+        action->setCheckable(false);
+        action->setProperty("plindoChecked", item.checked);
+        if (item.checkable)
+            action->setIcon(item.checked ? symbolIcon(QStringLiteral("checkmark")) : QIcon());
         if (!item.shortcut.isEmpty())
             action->setShortcut(QKeySequence(item.shortcut));
         if (item.thumbnail)
