@@ -18,7 +18,9 @@ public:
     // Blocks the calling thread until `output` is complete. The movie is written to a temporary
     // file beside `output` and renamed into place only when complete, so `output` never holds a
     // partial movie. `progress` receives the fraction done (0...1) from the calling thread; setting
-    // `cancel` stops the work, removes the temporary file and fails.
+    // `cancel` stops the work, removes the temporary file and fails with domain
+    // "CancellationError". Other failures are a `TemporalTranscodeError` or an "FFmpegError" from
+    // the library call that failed.
     static Result<void> transcode(const QString& input, const QString& output,
                                   const std::function<void(double)>& progress = {},
                                   const std::atomic_bool* cancel = nullptr);

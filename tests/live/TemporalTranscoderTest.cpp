@@ -227,6 +227,7 @@ TEST_F(TemporalTranscoderTest, StrideKeepsEveryFourthFrameWithItsOwnTime) {
     std::sort(times.begin(), times.end());
     for (size_t i = 0; i < times.size(); ++i)
         ASSERT_NEAR(times[i], (4.0 * double(i) + 3) / 240, 1e-4) << i;
+    EXPECT_TRUE(QFile::permissions(out) & QFileDevice::ReadOther);
     ASSERT_FALSE(progress.empty());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_LE(progress.back(), 1.0);
@@ -238,6 +239,7 @@ TEST_F(TemporalTranscoderTest, CancelLeavesNothingAtTheDestination) {
     const auto result = TemporalTranscoder::transcode(
         source, path("out.mov"), [&](double) { cancel = true; }, &cancel);
     ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().domain(), "CancellationError");
     EXPECT_EQ(leftovers(), QStringList{"src.mp4"});
 }
 
@@ -278,6 +280,16 @@ TEST_F(TemporalTranscoderTest, TenBit1080pSixtyIsTemporallyScalable) {
     for (const char* line : {"codec_tag_string=hvc1", "profile=Main 10", "pix_fmt=yuv420p10le",
                              "width=1920", "height=1080", "color_primaries=bt709", "nb_streams=1"})
         EXPECT_TRUE(stream.out.contains(line)) << line << "\n" << stream.out.toStdString();
+
+    // The sample description's record names both temporal layers (not nested: the SPS says so).
+    QFile movie(out);
+    ASSERT_TRUE(movie.open(QIODevice::ReadOnly));
+    const QByteArray bytes = movie.readAll();
+    const qsizetype hvcc = bytes.indexOf("hvcC");
+    ASSERT_GT(hvcc, 0);
+    const auto layerByte = uint8_t(bytes[hvcc + 4 + 21]);
+    EXPECT_EQ((layerByte >> 3) & 7, 2);
+    EXPECT_EQ(layerByte & 4, 0);
 
     const auto gops = layersPerGop(out);
     ASSERT_EQ(gops.size(), 1u);
