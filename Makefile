@@ -39,7 +39,7 @@ tsan: setup
 fuzz: setup
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DPLINDO_BUILD_FUZZ=ON -DPLINDO_BUILD_TESTS=OFF >/dev/null
-	@cmake --build $(BUILD)-fuzz -j $(JOBS)
+	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_all
 	@scripts/run-fuzz $(BUILD)-fuzz
 
 format:
