@@ -68,16 +68,28 @@ TEST(HostCanvasWindowTest, drawsTheImageByTheCoverRule) {
         EXPECT_EQ(shot.pixelColor(p.at).name(), p.color.name()) << p.at.x() << "," << p.at.y();
 }
 
-TEST(HostCanvasWindowTest, anEmptyImageLeavesTheWindowBlack) {
+TEST(HostCanvasWindowTest, blackWhereNothingOpaqueIsDrawn) {
+    QImage transparent(100, 100, QImage::Format_ARGB32);
+    transparent.fill(Qt::transparent);
+    const struct {
+        const char* name;
+        QImage image;
+    } cases[] = {
+        {"null", QImage()},
+        {"zero-size", QImage(0, 0, QImage::Format_RGB32)},
+        {"transparent", transparent},
+    };
     HostCanvasWindowFactory factory;
-    auto window = factory.createImageWindow(displayAt(QRectF(0, 0, 320, 200)), QImage());
-    auto* qt = dynamic_cast<HostCanvasWindow*>(window.get());
-    window->orderFront();
-    ASSERT_TRUE(waitUntil([&] { return qt->isExposed(); }));
-    QCoreApplication::processEvents();
-    const QImage shot = grab(*qt);
-    EXPECT_EQ(shot.pixelColor(160, 100).name(), QColor(Qt::black).name());
-    EXPECT_EQ(qt->paintedImages(), 0);
+    for (const auto& c : cases) {
+        auto window = factory.createImageWindow(displayAt(QRectF(0, 0, 320, 200)), c.image);
+        auto* qt = dynamic_cast<HostCanvasWindow*>(window.get());
+        window->orderFront();
+        ASSERT_TRUE(waitUntil([&] { return qt->isExposed(); })) << c.name;
+        QCoreApplication::processEvents();
+        const QImage shot = grab(*qt);
+        for (QPoint p : {QPoint(1, 1), QPoint(160, 100), QPoint(318, 198)})
+            EXPECT_EQ(shot.pixelColor(p).name(), QColor(Qt::black).name()) << c.name;
+    }
 }
 
 } // namespace

@@ -74,13 +74,18 @@ QImage HostCanvasWindow::scaledStill() {
 
 void HostCanvasWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(QRect(QPoint(0, 0), size()), Qt::black);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QRectF bounds(QPointF(0, 0), QSizeF(size()));
+    // The cover rule fills the whole window whenever there is something to draw, so black is
+    // painted only where nothing opaque covers it (a transparent image shows black through).
+    auto paintBlackUnless = [&](const QRectF& covered, const QImage& image) {
+        if (!covered.contains(bounds) || image.hasAlphaChannel())
+            painter.fillRect(bounds, Qt::black);
+    };
 
     if (player_) {
         const QImage frame = player_->currentFrame();
-        const QRectF target = coverRect(QSizeF(frame.size()), QSizeF(size()));
+        const QRectF target = coverRect(QSizeF(frame.size()), bounds.size());
+        paintBlackUnless(target, frame);
         if (target.isEmpty())
             return;
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -89,9 +94,11 @@ void HostCanvasWindow::paintEvent(QPaintEvent*) {
         return;
     }
     const QImage still = scaledStill();
-    if (still.isNull())
+    const QRectF target =
+        still.isNull() ? QRectF() : coverRect(QSizeF(image_.size()), bounds.size());
+    paintBlackUnless(target, still);
+    if (target.isEmpty())
         return;
-    const QRectF target = coverRect(QSizeF(image_.size()), QSizeF(size()));
     painter.drawImage(target.topLeft(), still);
     ++paintedImages_;
 }
