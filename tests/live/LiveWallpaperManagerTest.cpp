@@ -19,6 +19,7 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -564,6 +565,22 @@ TEST_F(LiveRegistryTest, recoverableSourceFallsBackToDownloadedAerials) {
     EXPECT_FALSE(manager->recoverableSource("ID-1"));
     const QString downloaded = clip(catalog.aerialsDirectory() + "/ID-1.mov");
     EXPECT_EQ(manager->recoverableSource("ID-1"), downloaded);
+}
+
+TEST_F(LiveRegistryTest, overlappingRegistryWritersKeepEachOthersEntries) {
+    constexpr int threads = 8, perThread = 40;
+    QList<QFuture<void>> writers;
+    for (int t = 0; t < threads; ++t) {
+        writers << QtConcurrent::run([this, t] {
+            for (int i = 0; i < perThread; ++i)
+                manager->rememberRegistration(QStringLiteral("/nowhere/%1-%2.mov").arg(t).arg(i),
+                                              QStringLiteral("ID-%1-%2").arg(t).arg(i),
+                                              std::nullopt);
+        });
+    }
+    for (QFuture<void>& writer : writers)
+        writer.waitForFinished();
+    EXPECT_EQ(tp.defaults.dictionary(registryKey).value().size(), threads * perThread);
 }
 
 // MARK: agent files
