@@ -205,6 +205,8 @@ Window {
         onClosed: window.model.showingBrowser = false
     }
 
+    ResizeEdges { window: window }
+
     FileDialog {
         id: openPanel
         visible: window.model.isImporting

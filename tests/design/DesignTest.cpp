@@ -1,0 +1,141 @@
+#include "design/Design.h"
+
+#include "design/FontRegistrar.h"
+#include "design/Symbols.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace plindo;
+using Weight = Design::Weight;
+
+namespace {
+
+qreal logicalPoints(const QFont& font) {
+    return font.pointSizeF() * QGuiApplication::primaryScreen()->logicalDotsPerInch() / 72.0;
+}
+
+TEST(Design, TextFaceIsOneStepHeavierUpToSemibold) {
+    const std::pair<Weight, const char*> rows[] = {
+        {Weight::UltraLight, "Viri-Regular"}, {Weight::Thin, "Viri-Regular"},
+        {Weight::Light, "Viri-Regular"},      {Weight::Regular, "Viri-Medium"},
+        {Weight::Medium, "Viri-SemiBold"},    {Weight::Semibold, "Viri-Bold"},
+        {Weight::Bold, "Viri-Bold"},          {Weight::Heavy, "Viri-Bold"},
+        {Weight::Black, "Viri-Bold"},
+    };
+    for (auto [weight, face] : rows)
+        EXPECT_EQ(Design::textFaceName(weight), face);
+}
+
+TEST(Design, WithoutShippedFontsTheSystemFacesAreUsed) {
+    Design design;
+    const QFont text = design.font(12);
+    EXPECT_EQ(text.family(), Design::systemTextFamily());
+    EXPECT_EQ(text.weight(), QFont::Normal);
+    EXPECT_NEAR(logicalPoints(text), 12.0, 0.01);
+    EXPECT_EQ(design.font(13, Weight::Medium).weight(), QFont::Medium);
+    EXPECT_EQ(design.font(13, Weight::Semibold).weight(), QFont::DemiBold);
+
+    const QFont display = design.display(18);
+    EXPECT_EQ(display.family(), Design::systemSerifFamily());
+    EXPECT_EQ(display.weight(), QFont::Normal);
+    EXPECT_NEAR(logicalPoints(display), 18.0, 0.01);
+}
+
+TEST(Design, HostSystemFacesAreTheInstalledOnes) {
+    if (Design::hasFamily("Inter")) {
+        EXPECT_EQ(Design::systemTextFamily(), "Inter");
+    }
+    if (Design::hasFamily("Noto Serif")) {
+        EXPECT_EQ(Design::systemSerifFamily(), "Noto Serif");
+    }
+}
+
+TEST(Design, TwoValuedColoursFollowTheAppearanceWithoutNewObjects) {
+    Design design;
+    int changes = 0;
+    QObject::connect(&design, &Design::appearanceChanged, [&] { ++changes; });
+    design.setDarkOverride(false);
+    const int before = changes;
+    EXPECT_EQ(design.hairline(), QColor::fromRgbF(0, 0, 0, 0.10f));
+    EXPECT_EQ(design.hairlineStrong(), QColor::fromRgbF(0, 0, 0, 0.22f));
+    EXPECT_EQ(design.well(), QColor::fromRgbF(0, 0, 0, 0.04f));
+    design.setDarkOverride(true);
+    EXPECT_EQ(changes, before + 1);
+    EXPECT_EQ(design.hairline(), QColor::fromRgbF(1, 1, 1, 0.12f));
+    EXPECT_EQ(design.hairlineStrong(), QColor::fromRgbF(1, 1, 1, 0.26f));
+    EXPECT_EQ(design.well(), QColor::fromRgbF(1, 1, 1, 0.05f));
+    EXPECT_EQ(Design::previewRadius(), 12.0);
+}
+
+class FontRegistrarTest : public ::testing::Test {
+protected:
+    QString dir(const QString& relative) {
+        const QString path = root.filePath(relative);
+        QDir().mkpath(path);
+        return path;
+    }
+    void write(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    }
+    QTemporaryDir root;
+};
+
+TEST_F(FontRegistrarTest, CandidatesInSearchOrderAndOnlyExistingFiles) {
+    const QString bundleFonts = dir("Plindo.app/Contents/Resources/Fonts");
+    const QString bundle = dir("Plindo.app/Contents/Resources");
+    const QString home = dir("home");
+    const QString system = dir("Library/Fonts");
+    dir("home/Library/Fonts");
+    write(bundleFonts + "/Viri-Medium.ttf", "x");
+    write(system + "/Viri-Medium.ttf", "x");
+    write(home + "/Library/Fonts/GeistSerif-Variable.ttf", "x");
+    write(bundle + "/Viri-Bold.ttf", "x");
+    write(bundle + "/Viri-Bold.otf", "x"); // only .ttf counts
+    FontRegistrar registrar({bundleFonts, bundle}, home, system);
+    EXPECT_EQ(registrar.candidateFiles(),
+              (QStringList{home + "/Library/Fonts/GeistSerif-Variable.ttf",
+                           bundleFonts + "/Viri-Medium.ttf", system + "/Viri-Medium.ttf",
+                           bundle + "/Viri-Bold.ttf"}));
+}
+
+TEST_F(FontRegistrarTest, DamagedFilesAreSkippedAndRegistrationRunsOnce) {
+    const QString fonts = dir("Fonts");
+    write(fonts + "/Viri-Regular.ttf", "not a font at all");
+    FontRegistrar registrar({fonts}, QString(), QString());
+    EXPECT_FALSE(registrar.hasRegistered());
+    EXPECT_EQ(registrar.registerBundledFonts(), 0);
+    EXPECT_TRUE(registrar.hasRegistered());
+    EXPECT_EQ(registrar.registerBundledFonts(), 0);
+    Design design(&registrar);
+    EXPECT_EQ(design.font(12).family(), Design::systemTextFamily());
+}
+
+TEST(Symbols, EverySymbolTheWindowsNameIsDrawnAndMissingOnesFallBack) {
+    for (const char* name :
+         {"menubar.dock.rectangle", "lock", "photo.on.rectangle.angled", "gearshape",
+          "arrow.left.arrow.right", "photo", "photo.badge.plus", "arrow.down.circle.fill",
+          "ellipsis", "checkmark.circle.fill", "play.rectangle", "applelogo", "checkmark"})
+        EXPECT_TRUE(Symbols::has(name)) << name;
+    EXPECT_FALSE(Symbols::has("no.such.symbol"));
+    EXPECT_FALSE(Symbols::has("../icons/photo"));
+    EXPECT_TRUE(Symbols::path("no.such.symbol").endsWith("questionmark.svg"));
+    const QImage image = Symbols::render("no.such.symbol", QSize(24, 24), Qt::red);
+    EXPECT_EQ(image.size(), QSize(24, 24));
+}
+
+TEST(Symbols, RenderedInOneColour) {
+    const QImage image = Symbols::render("checkmark.circle.fill", QSize(48, 48), QColor(0, 200, 0));
+    const QColor centreLeft = image.pixelColor(8, 24);
+    EXPECT_GT(centreLeft.alpha(), 200);
+    EXPECT_EQ(centreLeft.green(), 200);
+    EXPECT_EQ(centreLeft.red(), 0);
+}
+
+} // namespace
