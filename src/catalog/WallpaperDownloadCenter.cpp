@@ -134,8 +134,12 @@ Result<QUrl> download(const Job& job) {
     }
     job.onProgress(1.0);
 
-    if (job.info.isZip)
-        return extractPrimaryImage(job, transfer);
+    if (job.info.isZip) {
+        Result<QUrl> content = extractPrimaryImage(job, transfer);
+        // A package that could not be used is of no further use either.
+        QFile::remove(transfer);
+        return content;
+    }
 
     const QString target =
         job.catalog->aerialsDirectory() + QLatin1Char('/') + job.item.id + QStringLiteral(".mov");

@@ -340,9 +340,8 @@ TEST_F(DownloadCenter, ArchivesGiveTheirLargestTopLevelPicture) {
                           "\" could not be unpacked. Nothing was changed.");
             EXPECT_FALSE(QFileInfo::exists(dynamicContent(name)));
         }
-        // No unpacking folder stays behind; nothing escaped into the temporary folder's parent.
-        for (const QString& left : temporaryLeftovers())
-            EXPECT_FALSE(left.startsWith(QLatin1String("plindo-extract-"))) << left.toStdString();
+        // Neither the package nor its unpacking folder stays behind; nothing escaped.
+        EXPECT_TRUE(temporaryLeftovers().isEmpty()) << temporaryLeftovers().join(' ').toStdString();
         EXPECT_FALSE(
             QFileInfo::exists(host.paths.temporaryDirectory() + QStringLiteral("/../escape.png")));
     }
