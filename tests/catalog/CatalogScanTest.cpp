@@ -1,6 +1,8 @@
 #include "CatalogFixture.h"
 
 #include <QDir>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace plindo;
 using namespace plindo::test;
@@ -230,6 +232,22 @@ TEST_F(CatalogScan, CachedListingIsReusedUntilInvalidatedOrForced) {
     EXPECT_EQ(catalog.items(true).size(), 3);
     picture("Four.png");
     EXPECT_EQ(catalog.items(false).size(), 3);
+}
+
+TEST_F(CatalogScan, ScansAndInvalidationsFromSeveralThreadsLeaveAWholeListing) {
+    for (int i = 0; i < 20; ++i)
+        picture(QString("Picture %1.png").arg(i));
+    QList<QFuture<qsizetype>> scans;
+    for (int i = 0; i < 8; ++i) {
+        scans.append(QtConcurrent::run([this, i] {
+            if (i % 3 == 0)
+                catalog.invalidateCatalogCache();
+            return catalog.items(i % 2 == 0).size();
+        }));
+    }
+    for (auto& scan : scans)
+        EXPECT_EQ(scan.result(), 20);
+    EXPECT_EQ(catalog.items(false).size(), 20);
 }
 
 TEST_F(CatalogScan, MakeDirectoriesCreatesOwnFoldersButNotDrops) {
