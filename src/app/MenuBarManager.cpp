@@ -2,6 +2,7 @@
 
 #include "app/LoginItemManager.h"
 #include "app/StatusIcon.h"
+#include "app/TaskbarEntry.h"
 #include "design/Symbols.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/NotificationCenter.h"
@@ -252,6 +253,7 @@ void MenuBarManager::showMainWindow() {
         window->show();
         window->raise();
         window->requestActivate();
+        TaskbarEntry::setVisible(*window, !isDockIconHidden_());
         adopt(window);
     }
 }

@@ -1,0 +1,91 @@
+#include "app/TaskbarEntry.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace plindo {
+
+namespace {
+
+xcb_connection_t* x11Connection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t result = reply->atom;
+    std::free(reply);
+    return result;
+}
+
+std::vector<xcb_atom_t> states(xcb_connection_t* c, xcb_window_t id, xcb_atom_t netWmState) {
+    std::vector<xcb_atom_t> result;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, id, netWmState, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (reply) {
+        if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+            const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            result.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+    }
+    return result;
+}
+
+} // namespace
+
+void TaskbarEntry::setVisible(QWindow& window, bool visible) {
+    xcb_connection_t* c = x11Connection();
+    if (!c || !window.handle())
+        return;
+    const xcb_window_t id = xcb_window_t(window.winId());
+    const xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
+    const xcb_atom_t skip = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    if (netWmState == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
+        return;
+    if (window.isVisible()) {
+        // A mapped window's state belongs to the window manager: ask it.
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = netWmState;
+        event.data.data32[0] = visible ? 0 : 1; // remove or add
+        event.data.data32[1] = skip;
+        event.data.data32[3] = 1; // from a normal application
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_send_event(c, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+    } else {
+        // An unmapped window's state is read by the window manager when it is mapped.
+        std::vector<xcb_atom_t> current = states(c, id, netWmState);
+        current.erase(std::remove(current.begin(), current.end(), skip), current.end());
+        if (!visible)
+            current.push_back(skip);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, netWmState, XCB_ATOM_ATOM, 32,
+                            uint32_t(current.size()), current.data());
+    }
+    xcb_flush(c);
+}
+
+bool TaskbarEntry::isSkipped(QWindow& window) {
+    xcb_connection_t* c = x11Connection();
+    if (!c || !window.handle())
+        return false;
+    const xcb_atom_t skip = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const auto current = states(c, xcb_window_t(window.winId()), atom(c, "_NET_WM_STATE"));
+    return std::find(current.begin(), current.end(), skip) != current.end();
+}
+
+} // namespace plindo
