@@ -94,13 +94,21 @@ int child(const QString& mode, const QString& file, int runs) {
     return 0;
 }
 
+// The median of single decodes, each in a fresh process: repeated decodes in one process would
+// be answered by libvips' operation cache and measure nothing.
 double childMs(const QString& self, const QString& mode, const QString& file, const QString& log) {
-    if (!bench::runChild(self, {"--child", mode, file, "7"}, 0, log).ok)
-        return -1;
-    QFile f(log);
-    f.open(QIODevice::ReadOnly);
-    const QList<QByteArray> words = f.readAll().trimmed().split(' ');
-    return words.size() == 2 ? words[1].toDouble() : -1;
+    std::vector<double> ms;
+    for (int i = 0; i < 5; ++i) {
+        if (!bench::runChild(self, {"--child", mode, file, "1"}, 0, log).ok)
+            return -1;
+        QFile f(log);
+        f.open(QIODevice::ReadOnly);
+        const QList<QByteArray> words = f.readAll().trimmed().split(' ');
+        if (words.size() != 2)
+            return -1;
+        ms.push_back(words[1].toDouble());
+    }
+    return bench::median(ms);
 }
 
 long childPeakKiB(const QString& self, const QString& mode, const QString& file) {

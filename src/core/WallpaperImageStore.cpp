@@ -33,9 +33,6 @@ void ensureVips() {
         // keep a decode's working memory near its output size (the default, one per core,
         // multiplies it).
         vips_concurrency_set(2);
-        // Our own cache holds the results; libvips' operation cache would also hand back a stale
-        // decode for a file replaced under the same name.
-        vips_cache_set_max(0);
     });
 }
 
