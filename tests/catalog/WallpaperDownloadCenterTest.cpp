@@ -119,12 +119,15 @@ protected:
     }
 
     // Every fraction the center published for `id`, in order.
+    // Records the entry's fraction at every announced change, read as a view reads it: through the
+    // "progress" property.
     void watchProgress(const QString& id) {
         auto values = std::make_shared<QList<double>>();
         QObject::connect(&*center_, &WallpaperDownloadCenter::progressChanged, &*center_,
                          [this, id, values] {
-                             if (center_->progress().contains(id))
-                                 values->append(center_->progress().value(id));
+                             const QVariantMap map = center_->property("progress").toMap();
+                             if (map.contains(id))
+                                 values->append(map.value(id).toDouble());
                          });
         progressLog_ = values;
     }
