@@ -14,7 +14,7 @@ namespace plindo {
 class AerialManifest {
 public:
     // Larger manifests are refused rather than parsed.
-    static constexpr qint64 maximumFileSize = 64 * 1024 * 1024;
+    static constexpr qint64 maximumFileSize = 16 * 1024 * 1024;
 
     struct Asset {
         QString id;

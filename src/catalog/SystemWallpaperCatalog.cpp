@@ -421,8 +421,20 @@ QList<SystemWallpaperItem> SystemWallpaperCatalog::aerialItems() const {
     QSet<QString> agentVideos;
     for (const QFileInfo& entry : folderEntries(appleAerialVideosDirectory(), QDir::AllEntries))
         agentVideos.insert(withoutExtension(entry.fileName()));
-
+    // The thumbnail and video folders are listed once rather than probed per asset: a manifest
+    // may name thousands of videos.
+    auto fileNames = [](const QString& folder) {
+        QSet<QString> names;
+        for (const QFileInfo& entry : folderEntries(folder, QDir::Files))
+            names.insert(entry.fileName());
+        return names;
+    };
+    const QString agentThumbnailFolder = appleAerialsDirectory() + QStringLiteral("/thumbnails");
+    const QString legacyFolder = legacyAerialResourcesDirectory();
+    const QSet<QString> agentThumbnails = fileNames(agentThumbnailFolder);
+    const QSet<QString> legacyThumbnails = fileNames(legacyFolder);
     const QString ownVideos = aerialsDirectory();
+    const QSet<QString> ownVideoFiles = fileNames(ownVideos);
     const QString agentVideoFolder = appleAerialVideosDirectory();
     QList<SystemWallpaperItem> items;
     items.reserve(assets->size());
@@ -447,10 +459,15 @@ QList<SystemWallpaperItem> SystemWallpaperCatalog::aerialItems() const {
                 name += QStringLiteral(" (Portrait)");
         }
         item.name = name;
-        item.thumbnailURL = aerialThumbnail(asset.id);
-        const QString own = ownVideos + QLatin1Char('/') + asset.id + QStringLiteral(".mov");
-        if (fileExists(own))
-            item.localContentURL = QUrl::fromLocalFile(own);
+        const QString thumbnail = asset.id + QStringLiteral(".png");
+        if (agentThumbnails.contains(thumbnail))
+            item.thumbnailURL =
+                QUrl::fromLocalFile(agentThumbnailFolder + QLatin1Char('/') + thumbnail);
+        else if (legacyThumbnails.contains(thumbnail))
+            item.thumbnailURL = QUrl::fromLocalFile(legacyFolder + QLatin1Char('/') + thumbnail);
+        const QString video = asset.id + QStringLiteral(".mov");
+        if (ownVideoFiles.contains(video))
+            item.localContentURL = QUrl::fromLocalFile(ownVideos + QLatin1Char('/') + video);
         else if (agentVideos.contains(asset.id))
             item.localContentURL = QUrl::fromLocalFile(agentVideoFolder + QLatin1Char('/') +
                                                        asset.id + QStringLiteral(".mov"));
