@@ -6,6 +6,7 @@
 #include "app/LoginItemManager.h"
 #include "app/MenuBarManager.h"
 #include "catalog/SystemWallpaperCatalog.h"
+#include "catalog/WallpaperDownloadCenter.h"
 #include "core/WallpaperImageStore.h"
 #include "core/WallpaperSwitcher.h"
 #include "live/LiveWallpaperManager.h"
@@ -64,6 +65,10 @@ struct PlindoApp::Parts {
 
         catalog = std::make_unique<SystemWallpaperCatalog>(platform);
         catalog->makeDirectories();
+        // The host may name one extra certificate authority (the demo's loopback server); the
+        // system's store is always trusted and verification is never turned off.
+        downloads = std::make_unique<WallpaperDownloadCenter>(
+            platform, *catalog, DownloadSettings::trusting(root.stateDirectory() + "/ca.pem"));
         live = std::make_unique<LiveWallpaperManager>(platform, *catalog);
         switcher = std::make_unique<WallpaperSwitcher>(
             platform, canvasWindows, images, live.get(),
@@ -103,6 +108,7 @@ struct PlindoApp::Parts {
     WallpaperImageStore images;
     HostCanvasWindowFactory canvasWindows;
     std::unique_ptr<SystemWallpaperCatalog> catalog;
+    std::unique_ptr<WallpaperDownloadCenter> downloads;
     std::unique_ptr<LiveWallpaperManager> live;
     std::unique_ptr<WallpaperSwitcher> switcher;
     std::unique_ptr<LoginItemManager> loginItemManager;
