@@ -4,6 +4,7 @@
 
 #include <QCache>
 #include <QColorSpace>
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QImageReader>
@@ -233,6 +234,9 @@ QString plainKeyOf(const QUrl& url) {
 WallpaperImageStore::WallpaperImageStore(QThreadPool* pool) : state_(std::make_shared<State>()) {
     state_->pool = pool ? pool : QThreadPool::globalInstance();
     state_->context = new QObject;
+    // Completions belong on the main thread even when the store is made elsewhere.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        state_->context->moveToThread(app->thread());
 }
 
 WallpaperImageStore::~WallpaperImageStore() {

@@ -15,9 +15,9 @@ namespace plindo {
 //
 // Threads: `load` and `cachedImage` may be called from any thread. The cache is guarded by its own
 // mutex and the table of decodes in flight by another; decodes run on `pool`, and completions run
-// on the thread that created the store (the main thread), in the order they were requested, except
-// a cache hit, whose completion runs inside `load`. Decodes still running when the store is
-// destroyed finish quietly and their completions are dropped.
+// on the main thread, in the order they were requested, except a cache hit, whose completion runs
+// inside `load`. Decodes still running when the store is destroyed finish quietly and their
+// completions are dropped.
 class WallpaperImageStore : public ImageLoading {
 public:
     // Cache bounds: at most this many entries and this many bytes of uncompressed RGBA.

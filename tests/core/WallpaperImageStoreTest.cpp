@@ -13,6 +13,8 @@
 #include <QThreadPool>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
 #include <vector>
 
 using namespace plindo;
@@ -311,6 +313,17 @@ TEST_F(WallpaperImageStoreTest, theCacheHoldsAtMostItsEntryLimit) {
     }
     EXPECT_FALSE(store.cachedImage(url("t0.png"))) << "the least recently used is evicted";
     EXPECT_TRUE(store.cachedImage(url(QStringLiteral("t%1.png").arg(files - 1))));
+}
+
+TEST_F(WallpaperImageStoreTest, completionsComeOnTheMainThreadWhoeverMadeTheStore) {
+    writeFilled("a.png", 64, 64);
+    std::unique_ptr<WallpaperImageStore> store;
+    std::thread([&] { store = std::make_unique<WallpaperImageStore>(&pool); }).join();
+    std::vector<Delivery> got;
+    std::thread([&] { store->load(url("a.png"), 1800, recordInto(got, 1)); }).join();
+    ASSERT_TRUE(waitUntil([&] { return got.size() == 1; }));
+    EXPECT_TRUE(got[0].onMainThread);
+    EXPECT_TRUE(got[0].image);
 }
 
 TEST_F(WallpaperImageStoreTest, completionsOfADestroyedStoreAreDropped) {
