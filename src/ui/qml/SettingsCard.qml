@@ -14,7 +14,7 @@ Item {
     GlassSurface {
         anchors.fill: parent
         radius: 14
-        color: Qt.rgba(Design.glassTint.r, Design.glassTint.g, Design.glassTint.b, 0.96)
+        color: Qt.rgba(Design.glassTint.r, Design.glassTint.g, Design.glassTint.b, 0.985)
     }
     MouseArea { anchors.fill: parent } // taps inside stay inside
 
