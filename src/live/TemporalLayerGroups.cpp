@@ -327,15 +327,19 @@ Result<void> TemporalLayerGroups::addToMovie(const QString& path) {
             return marked;
     }
 
+    // Bytes after the last whole box (fewer than a header) are dropped with the old "moov" or
+    // overwritten by the new one.
     const QByteArray rewritten = mp4::serialize(root);
-    if (moov->end() == fileSize) {
+    const uint64_t boxesEnd = offset;
+    if (moov->end() == boxesEnd) {
         if (!file.seek(qint64(moov->offset)) || file.write(rewritten) != rewritten.size() ||
             !file.resize(qint64(moov->offset) + rewritten.size()))
             return failed();
     } else {
         QByteArray freeType;
         mp4::appendU32(freeType, fourcc("free"));
-        if (!file.seek(qint64(fileSize)) || file.write(rewritten) != rewritten.size() ||
+        if (!file.seek(qint64(boxesEnd)) || file.write(rewritten) != rewritten.size() ||
+            !file.resize(qint64(boxesEnd) + rewritten.size()) ||
             !file.seek(qint64(moov->offset + 4)) || file.write(freeType) != 4)
             return failed();
     }

@@ -1,7 +1,11 @@
 #include "live/TemporalLayerGroups.h"
 
 #include "live/HevcSps.h"
+#include "live/TemporalScalabilityProbe.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace plindo {
@@ -78,6 +82,55 @@ TEST(TemporalLayerGroups, OneEntryPerLayerAndRunsOfSamples) {
     EXPECT_EQ(readU32(boxes[2].payload.constData() + 4), fourcc("tsas"));
     const std::vector<std::pair<uint32_t, uint32_t>> accessRuns = {{3, 0}, {2, 1}, {2, 0}, {2, 1}};
     EXPECT_EQ(runs(boxes[3]), accessRuns);
+}
+
+// A small movie of our own (32 × 32, ten frames), kept as a seed of the rewriter's fuzz target.
+QByteArray transcodedMovie() {
+    QFile file(QDir(qEnvironmentVariable("PLINDO_SOURCE_DIR"))
+                   .filePath("fuzz/corpus/TemporalLayerGroups/transcoded.mov"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(TemporalLayerGroups, MarkingAgainGivesTheSameMovie) {
+    const QByteArray movie = transcodedMovie();
+    ASSERT_FALSE(movie.isEmpty());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("movie.mov");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(movie);
+    file.close();
+    ASSERT_TRUE(TemporalLayerGroups::addToMovie(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), movie);
+}
+
+TEST(TemporalLayerGroups, MoovThatDoesNotEndTheFileIsReplacedByAFreeBox) {
+    const QByteArray movie = transcodedMovie();
+    ASSERT_FALSE(movie.isEmpty());
+    QByteArray freeBox;
+    mp4::appendU32(freeBox, 12);
+    freeBox.append("free1234");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    for (const Case& c : {Case{"box after moov", movie + freeBox},
+                          Case{"six stray bytes after moov", movie + "abcdef"}}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("movie.mov");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        ASSERT_TRUE(TemporalLayerGroups::addToMovie(path)) << c.name;
+        ASSERT_TRUE(TemporalLayerGroups::addToMovie(path)) << c.name;
+        EXPECT_TRUE(TemporalScalabilityProbe::hasSampleGroups(path)) << c.name;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        EXPECT_EQ(after.count("moov"), 1) << c.name;
+        EXPECT_FALSE(after.contains("abcdef")) << c.name;
+    }
 }
 
 } // namespace
