@@ -220,6 +220,13 @@ QList<SystemWallpaperItem> SystemWallpaperCatalog::staticImageItems() const {
     if (hasDefault)
         pictures.insert(defaultName, defaultPicture);
 
+    // The system's thumbnails are listed once rather than probed per picture (same answer as
+    // `stillThumbnail`).
+    const QString thumbnailFolder = desktopPictures + QStringLiteral("/.thumbnails");
+    QSet<QString> systemThumbnails;
+    for (const QFileInfo& entry : folderEntries(thumbnailFolder, QDir::Files))
+        systemThumbnails.insert(entry.fileName());
+
     QList<SystemWallpaperItem> items;
     for (const QString& name : orderedByAppleListing(pictures.keys())) {
         const QString path = pictures.value(name);
@@ -232,7 +239,11 @@ QList<SystemWallpaperItem> SystemWallpaperCatalog::staticImageItems() const {
                                   .value_or(WallpaperCollection::more);
         else
             item.collection = WallpaperCollection::forPicture(name);
-        item.thumbnailURL = stillThumbnail(name).value_or(QUrl::fromLocalFile(path));
+        const QString thumbnail = name + QStringLiteral(".heic");
+        item.thumbnailURL =
+            systemThumbnails.contains(thumbnail)
+                ? QUrl::fromLocalFile(thumbnailFolder + QLatin1Char('/') + thumbnail)
+                : QUrl::fromLocalFile(path);
         item.localContentURL = QUrl::fromLocalFile(path);
         items.append(std::move(item));
     }
