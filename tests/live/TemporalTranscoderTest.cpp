@@ -16,6 +16,12 @@
 #include <gtest/gtest.h>
 #include <map>
 
+// libx265 keeps one small allocation of every encoder it opens (it leaks the same with a bare
+// open/close through libavcodec); under LeakSanitizer that is the library's, not ours.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+    return "leak:libx265.so\n";
+}
+
 namespace plindo {
 namespace {
 
