@@ -5,6 +5,7 @@
 #include "app/DockIconManager.h"
 #include "app/LoginItemManager.h"
 #include "app/MenuBarManager.h"
+#include "app/TaskbarEntry.h"
 #include "catalog/SystemWallpaperCatalog.h"
 #include "catalog/WallpaperDownloadCenter.h"
 #include "core/WallpaperImageStore.h"
@@ -28,6 +29,7 @@
 #include "platform/host/QtScheduler.h"
 #include "platform/host/SystemClock.h"
 #include "ui/MainWindow.h"
+#include "ui/SwitcherPairBackend.h"
 #include "ui/UiServices.h"
 
 #include <QGuiApplication>
@@ -80,12 +82,14 @@ struct PlindoApp::Parts {
         dockIcon =
             std::make_unique<DockIconManager>(defaults, activationPolicy, [this](bool visible) {
                 // The host's Dock icon is the main window's task-bar entry.
-                if (QWindow* window = menuBar ? menuBar->mainWindow() : nullptr)
-                    window->setFlag(Qt::Tool, !visible);
+                if (QWindow* window = mainWindow ? mainWindow->window() : nullptr)
+                    TaskbarEntry::setVisible(*window, visible);
             });
         menuBar =
             std::make_unique<MenuBarManager>(platform, [this] { return dockIcon->isHidden(); });
         shell = std::make_unique<AppShellServices>(*loginItemManager, *dockIcon, *menuBar);
+        menuPair = std::make_unique<SwitcherPairBackend>(*switcher);
+        menuBar->setMenuSources(menuPair.get(), &images, loginItemManager.get());
     }
 
     HostRoot root;
@@ -115,6 +119,7 @@ struct PlindoApp::Parts {
     std::unique_ptr<DockIconManager> dockIcon;
     std::unique_ptr<MenuBarManager> menuBar;
     std::unique_ptr<AppShellServices> shell;
+    std::unique_ptr<SwitcherPairBackend> menuPair;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<AppDelegate> delegate;
 };

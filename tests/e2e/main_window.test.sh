@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The main window as a person meets it: shown at a launch by the user, hidden 0.4 s into a launch
+# at login, hidden (not closed) by its close button while the app keeps running, and its "Apply
+# Wallpapers" command arms the pair it shows.
+source "$(dirname "$0")/lib.sh"
+
+visible_window() { xdotool search --onlyvisible --name '^Plindo$' 2>/dev/null | head -1; }
+window_shown() { [ -n "$(visible_window)" ]; }
+window_hidden() { [ -z "$(visible_window)" ]; }
+
+host init
+start_x
+convert -size 1600x900 xc:'#c03030' "$WORK/desk.png"
+convert -size 1600x900 xc:'#3060c0' "$WORK/lock.png"
+
+# A launch at login hides the window.
+start_app --launched-at-login
+sleep 1.5
+window_hidden || fail "a launch at login left the main window on screen"
+quit_app 3
+
+# A launch by the user keeps it, and its close button only hides it.
+host defaults write PlindoDesktopImagePath -string "$WORK/desk.png"
+host defaults write PlindoLoginImagePath -string "$WORK/lock.png"
+start_app
+wait_for 10 window_shown || fail "a launch by the user did not show the main window"
+sleep 1.5
+window_shown || fail "the main window was hidden after a launch by the user"
+win=$(visible_window)
+xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+shift+s
+lock_url="file://$WORK/lock.png"
+all_show() { [ "$(host status | jq -r --arg u "$1" '[.displays[] | .systemWallpaper == $u] | all')" = "true" ]; }
+wait_for 10 all_show "$lock_url" || fail "Apply Wallpapers did not arm the pair: $(host status | jq -c .displays)"
+xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4 # the window manager asks it to close
+wait_for 5 window_hidden || fail "closing the main window did not hide it"
+app_running || fail "closing the main window ended the app"
+quit_app 3
+all_show "file://$WORK/desk.png" || fail "quit did not hand the desktop image back"
+echo "main window: ok"
