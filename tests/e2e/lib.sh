@@ -51,7 +51,7 @@ start_x() {
     X_PIDS+=($!)
     tint2 >"$WORK/tint2.log" 2>&1 &
     X_PIDS+=($!)
-    sleep 0.5
+    sleep 1.5 # the panel's tray must be up before the app looks for it
 }
 
 status_json() { host status; }
