@@ -290,6 +290,8 @@ Result<void> TemporalLayerGroups::addToMovie(const QString& path) {
     const uint64_t fileSize = uint64_t(file.size());
 
     std::optional<mp4::BoxHeader> moov;
+    // A last box written with size 0 ("to the end of the file") would swallow an appended "moov".
+    std::optional<mp4::BoxHeader> openEnded;
     uint64_t offset = 0;
     while (fileSize - offset >= 8) {
         char header[16];
@@ -302,6 +304,8 @@ Result<void> TemporalLayerGroups::addToMovie(const QString& path) {
             return failed();
         if (box->type == fourcc("moov"))
             moov = box;
+        if (mp4::readU32(header) == 0)
+            openEnded = box;
         offset = box->end();
     }
     if (!moov || moov->size > maxMoovSize)
@@ -336,6 +340,14 @@ Result<void> TemporalLayerGroups::addToMovie(const QString& path) {
             !file.resize(qint64(moov->offset) + rewritten.size()))
             return failed();
     } else {
+        if (openEnded) {
+            if (openEnded->size > UINT32_MAX)
+                return failed();
+            QByteArray size;
+            mp4::appendU32(size, uint32_t(openEnded->size));
+            if (!file.seek(qint64(openEnded->offset)) || file.write(size) != 4)
+                return failed();
+        }
         QByteArray freeType;
         mp4::appendU32(freeType, fourcc("free"));
         if (!file.seek(qint64(boxesEnd)) || file.write(rewritten) != rewritten.size() ||

@@ -115,8 +115,12 @@ TEST(TemporalLayerGroups, MoovThatDoesNotEndTheFileIsReplacedByAFreeBox) {
         const char* name;
         QByteArray bytes;
     };
-    for (const Case& c : {Case{"box after moov", movie + freeBox},
-                          Case{"six stray bytes after moov", movie + "abcdef"}}) {
+    QByteArray toTheEnd;
+    mp4::appendU32(toTheEnd, 0);
+    toTheEnd.append("skip1234");
+    for (const Case& c :
+         {Case{"box after moov", movie + freeBox}, Case{"size-0 box after moov", movie + toTheEnd},
+          Case{"six stray bytes after moov", movie + "abcdef"}}) {
         QTemporaryDir dir;
         const QString path = dir.filePath("movie.mov");
         QFile file(path);
