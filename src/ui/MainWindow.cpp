@@ -3,11 +3,13 @@
 #include "design/Design.h"
 #include "design/SymbolImageProvider.h"
 #include "platform/Platform.h"
+#include "ui/CatalogBrowserBackend.h"
 #include "ui/CatalogPreviewSources.h"
 #include "ui/ContentViewModel.h"
 #include "ui/LockScreenClock.h"
 #include "ui/PreviewImageProvider.h"
 #include "ui/SwitcherPairBackend.h"
+#include "ui/SystemWallpaperBrowserModel.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -22,6 +24,11 @@ namespace plindo {
 MainWindow::MainWindow(const UiServices& services, QObject* parent) : QObject(parent) {
     pair_ = std::make_unique<SwitcherPairBackend>(*services.switcher);
     sources_ = std::make_unique<CatalogPreviewSources>(*services.catalog);
+    browserBackend_ = std::make_unique<CatalogBrowserBackend>(*services.platform, *services.catalog,
+                                                              services.downloads,
+                                                              *services.switcher, services.shell);
+    browser_ = std::make_unique<SystemWallpaperBrowserModel>(*services.platform, *browserBackend_,
+                                                             services.images);
     build(*services.platform, *pair_, *services.shell, services.images, sources_.get(),
           services.fonts, services.shortVersion);
 }
@@ -53,9 +60,11 @@ void MainWindow::build(Platform& platform, PairBackend& pair, ShellServices& she
         design_->setFonts(fonts);
 
     QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/Plindo/Ui/Main.qml")));
-    QObject* root = component.createWithInitialProperties(
-        {{QStringLiteral("model"), QVariant::fromValue(model_.get())},
-         {QStringLiteral("clock"), QVariant::fromValue(clock_.get())}});
+    QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue(model_.get())},
+                           {QStringLiteral("clock"), QVariant::fromValue(clock_.get())}};
+    if (browser_)
+        properties.insert(QStringLiteral("browser"), QVariant::fromValue(browser_.get()));
+    QObject* root = component.createWithInitialProperties(properties);
     window_ = qobject_cast<QQuickWindow*>(root);
     if (!window_) {
         qWarning().noquote() << "Plindo: could not load the main window:"

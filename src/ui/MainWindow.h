@@ -12,7 +12,9 @@ class QQmlEngine;
 
 namespace plindo {
 
+class BrowserBackend;
 class ContentViewModel;
+class SystemWallpaperBrowserModel;
 class Design;
 class LockScreenClock;
 class ImageLoading;
@@ -41,6 +43,8 @@ public:
     QQuickWindow* quickWindow() const { return window_; }
     ContentViewModel* model() const { return model_.get(); }
     Design* design() const { return design_; }
+    // The browser sheet's model; null when the window was built without a catalog.
+    SystemWallpaperBrowserModel* browser() const { return browser_.get(); }
 
 private:
     void build(Platform& platform, PairBackend& pair, ShellServices& shell, ImageLoading* images,
@@ -48,6 +52,8 @@ private:
 
     std::unique_ptr<PairBackend> pair_;
     std::unique_ptr<PreviewSources> sources_;
+    std::unique_ptr<BrowserBackend> browserBackend_;
+    std::unique_ptr<SystemWallpaperBrowserModel> browser_;
     Design* design_ = nullptr; // the engine's
     std::unique_ptr<ContentViewModel> model_;
     std::unique_ptr<LockScreenClock> clock_;

@@ -1,17 +1,20 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Plindo.Design
+import Plindo.Ui
 
 // The sheet that hosts the wallpaper browser.
 Popup {
     id: sheet
     property bool open_: false
+    property SystemWallpaperBrowserModel browser
     visible: open_
     modal: true
     anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 80 : 560, 560)
-    padding: 24
+    width: parent ? Math.min(parent.width - 16, 900) : 900
+    height: parent ? Math.min(parent.height - 16, 620) : 620
+    padding: 0
+    closePolicy: Popup.CloseOnEscape
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.18) }
     background: Rectangle {
         radius: 14
@@ -19,16 +22,9 @@ Popup {
         border.width: 1
         border.color: Design.hairline
     }
-    contentItem: ColumnLayout {
-        spacing: 12
-        Text { text: "Apple Wallpapers"; font: Design.display(20); color: Design.ink }
-        Text {
-            Layout.fillWidth: true
-            text: "The wallpapers that come with the system will be listed here."
-            font: Design.font(12)
-            color: Design.inkSecondary
-            wrapMode: Text.WordWrap
-        }
-        PushButton { Layout.alignment: Qt.AlignRight; text: "Done"; onClicked: sheet.close() }
+    onOpened: if (browser) browser.appear()
+    contentItem: SystemWallpaperBrowserView {
+        browser: sheet.browser
+        onDone: sheet.close()
     }
 }

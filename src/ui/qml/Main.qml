@@ -12,6 +12,8 @@ Window {
     id: window
     required property ContentViewModel model
     required property LockScreenClock clock
+    // The wallpaper browser's state; null when the window runs without a catalog.
+    property SystemWallpaperBrowserModel browser: null
 
     width: 760
     height: 500
@@ -202,6 +204,7 @@ Window {
     BrowserSheet {
         parent: Overlay.overlay
         open_: window.model.showingBrowser
+        browser: window.browser
         onClosed: window.model.showingBrowser = false
     }
 

@@ -1,0 +1,276 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Plindo.Design
+import Plindo.Ui
+
+// The wallpaper browser: the sidebar with the search field and the collections, the header with
+// the title, the count, the Live/Still picker and Done, and the grid of tiles.
+Item {
+    id: view
+    property SystemWallpaperBrowserModel browser
+    signal done()
+
+    implicitWidth: 900
+    implicitHeight: 620
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Sidebar.
+        ColumnLayout {
+            Layout.preferredWidth: 200
+            Layout.minimumWidth: 200
+            Layout.maximumWidth: 200
+            Layout.fillHeight: true
+            spacing: 0
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+                Layout.topMargin: 16
+                Layout.bottomMargin: 10
+                height: 28
+                radius: 8
+                color: Design.well
+                border.width: 1
+                border.color: Design.hairline
+                Item {
+                    anchors.fill: parent
+                    anchors.leftMargin: 9
+                    anchors.rightMargin: 9
+                    SymbolIcon {
+                        id: glass
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "magnifyingglass"
+                        size: 12
+                        color: Design.inkTertiary
+                    }
+                    TextInput {
+                        id: search
+                        anchors.left: glass.right
+                        anchors.leftMargin: 6
+                        anchors.right: clear.left
+                        anchors.rightMargin: 6
+                        anchors.verticalCenter: parent.verticalCenter
+                        font: Design.font(13)
+                        color: Design.ink
+                        clip: true
+                        text: view.browser ? view.browser.searchText : ""
+                        onTextEdited: if (view.browser) view.browser.searchText = text
+                        Text {
+                            visible: search.text.length === 0
+                            text: "Search"
+                            font: search.font
+                            color: Design.inkTertiary
+                        }
+                    }
+                    SymbolIcon {
+                        id: clear
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: search.text.length > 0
+                        name: "xmark.circle.fill"
+                        size: 12
+                        color: Design.inkTertiary
+                        TapHandler { onTapped: view.browser.clearSearch() }
+                        HoverHandler { id: clearHover }
+                        ToolTip.visible: clearHover.hovered
+                        ToolTip.text: "Clear search"
+                    }
+                }
+            }
+
+            ListView {
+                id: sidebarList
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                leftMargin: 10
+                rightMargin: 10
+                bottomMargin: 16
+                clip: true
+                spacing: 1
+                boundsBehavior: Flickable.StopAtBounds
+                model: view.browser ? view.browser.sidebar : null
+                section.property: "section"
+                section.delegate: Text {
+                    required property string section
+                    width: sidebarList.width - 20
+                    topPadding: section === "macOS" ? 0 : 14
+                    leftPadding: 8
+                    bottomPadding: 4
+                    text: section
+                    font: Design.font(11, Design.Semibold)
+                    color: Design.inkTertiary
+                }
+                delegate: SidebarRow {
+                    required property string collectionId
+                    width: sidebarList.width - 20
+                    onActivated: view.browser.selectCollection(collectionId)
+                }
+            }
+        }
+
+        Rectangle { Layout.fillHeight: true; width: 1; color: Design.hairline }
+
+        // Detail column.
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            // Header: title and count on the leading side, the picker and Done on the trailing side.
+            Item {
+                id: header
+                Layout.fillWidth: true
+                Layout.preferredHeight: 18 + titleText.implicitHeight + 14
+                Text {
+                    id: titleText
+                    x: 24
+                    y: 18
+                    width: Math.min(implicitWidth, trailing.x - 12 - 10 - countText.implicitWidth - x)
+                    text: view.browser ? view.browser.title : "Wallpapers"
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font: Design.display(26)
+                    color: Design.ink
+                }
+                Text {
+                    id: countText
+                    x: titleText.x + titleText.width + 10
+                    y: titleText.y + titleText.baselineOffset - baselineOffset
+                    visible: !!view.browser && view.browser.hasLoaded
+                    text: view.browser ? view.browser.filteredCount : ""
+                    font: Design.font(13)
+                    color: Design.inkTertiary
+                }
+                Row {
+                    id: trailing
+                    x: header.width - 24 - width
+                    anchors.verticalCenter: titleText.verticalCenter
+                    spacing: 10
+                    Row {
+                        id: picker
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: !!view.browser && view.browser.showsAerialPicker
+                        Accessible.name: "Aerials"
+                        HoverHandler { id: pickerHover }
+                        ToolTip.visible: pickerHover.hovered
+                        ToolTip.delay: 700
+                        ToolTip.text: "Live plays the aerial as a video. Still uses a single frame."
+                        Repeater {
+                            model: [{ raw: "live", title: "Live" }, { raw: "still", title: "Still" }]
+                            delegate: Rectangle {
+                                required property var modelData
+                                readonly property bool chosen: !!view.browser && view.browser.aerialMode === modelData.raw
+                                width: 54
+                                height: 24
+                                radius: 6
+                                color: chosen ? Design.accent : Design.well
+                                border.width: 1
+                                border.color: Design.hairline
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: parent.modelData.title
+                                    font: Design.font(12, Design.Medium)
+                                    color: parent.chosen ? "white" : Design.ink
+                                }
+                                TapHandler { onTapped: view.browser.aerialMode = parent.modelData.raw }
+                            }
+                        }
+                    }
+                    PushButton {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Done"
+                        onClicked: view.done()
+                    }
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                Spinner {
+                    anchors.centerIn: parent
+                    visible: !!view.browser && !view.browser.hasLoaded
+                    size: 20
+                    color: Design.inkTertiary
+                }
+                Column {
+                    anchors.centerIn: parent
+                    visible: view.browser && view.browser.isEmpty
+                    spacing: 6
+                    SymbolIcon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: view.browser ? view.browser.emptySymbol : ""
+                        size: 26
+                        color: Design.inkTertiary
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: view.browser ? view.browser.emptyText : ""
+                        font: Design.font(13, Design.Medium)
+                        color: Design.inkSecondary
+                    }
+                }
+
+                GridView {
+                    id: grid
+                    objectName: "browserGrid"
+                    anchors.fill: parent
+                    anchors.leftMargin: 24
+                    // The last column's gap lies inside the right margin.
+                    anchors.rightMargin: 6
+                    topMargin: 4
+                    bottomMargin: 28
+                    clip: true
+                    visible: view.browser && view.browser.hasLoaded
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar {}
+                    // Adaptive columns: as many tiles of at least 180 points as fit (18 between).
+                    readonly property int columns: Math.max(1, Math.floor(width / (180 + 18)))
+                    readonly property real tileWidth: Math.min(320, width / columns - 18)
+                    cellWidth: tileWidth + 18
+                    cellHeight: tileWidth / 1.6 + 8 + 36 + 22
+                    model: view.browser ? view.browser.tiles : null
+                    delegate: SystemWallpaperCellView {
+                        width: grid.tileWidth
+                        browser: view.browser
+                    }
+                }
+            }
+        }
+    }
+
+    // Toast.
+    PlindoToast {
+        id: toast
+        property string lastMessage
+        readonly property bool shown: view.browser ? view.browser.hasToast : false
+        onShownChanged: if (shown) lastMessage = view.browser.toastMessage
+        message: shown ? view.browser.toastMessage : lastMessage
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: shown ? 14 : -height
+        opacity: shown ? 1 : 0
+        Behavior on y { SpringAnimation { spring: 3; damping: 0.3 } }
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+        TapHandler { onTapped: view.browser.dismissToast() }
+    }
+
+    AlertDialog {
+        parent: Overlay.overlay
+        open_: view.browser ? view.browser.hasAlert : false
+        title: view.browser ? view.browser.alertTitle : ""
+        message: view.browser ? view.browser.alertMessage : ""
+        acceptText: "OK"
+        onAccepted: view.browser.dismissAlert()
+    }
+
+    Shortcut {
+        sequence: StandardKey.Cancel
+        onActivated: view.done()
+    }
+}
