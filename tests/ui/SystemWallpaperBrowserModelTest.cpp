@@ -339,3 +339,27 @@ TEST_F(BrowserModelTest, ThumbnailsDecodeOncePerAskedTileAt480) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BrowserModelTest, TileWhoseEntryDownloadsElsewhereIgnoresItsActions) {
+    load();
+    backend.setProgress("A1", 0.5); // a download started by another caller
+    model.perform("A1", false);
+    model.perform("A1", true);
+    EXPECT_TRUE(backend.downloads.isEmpty());
+    EXPECT_TRUE(backend.applies.isEmpty());
+    EXPECT_FALSE(model.tiles()->tile("A1")->applying);
+    EXPECT_TRUE(model.tiles()->tile("A1")->busy());
+}
+
+TEST_F(BrowserModelTest, UnknownEntryOrCollectionChangesNothing) {
+    load();
+    model.selectCollection("noSuchCollection");
+    EXPECT_EQ(selectedRows(), QStringList{"macOS14"});
+    ASSERT_TRUE(finish(model.use("missing", Target::desktop)));
+    EXPECT_TRUE(backend.applies.isEmpty());
+    EXPECT_FALSE(model.hasAlert());
+}
+
+} // namespace
