@@ -1,3 +1,4 @@
-target_sources(${fuzz_target} PRIVATE ${PROJECT_SOURCE_DIR}/src/catalog/AerialNameTable.cpp
+target_sources(${fuzz_target} PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/BinaryPropertyListCheck.cpp
+    ${PROJECT_SOURCE_DIR}/src/catalog/AerialNameTable.cpp
     ${PROJECT_SOURCE_DIR}/src/catalog/PropertyList.cpp)
 target_link_libraries(${fuzz_target} PRIVATE PkgConfig::PLIST)

@@ -1,5 +1,7 @@
 #include "catalog/PropertyList.h"
 
+#include "platform/BinaryPropertyListCheck.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
@@ -9,7 +11,6 @@
 #include <limits>
 #include <memory>
 #include <plist/plist.h>
-#include <vector>
 
 namespace plindo {
 
@@ -162,162 +163,13 @@ bool xmlNestingWithinCap(const QByteArray& data) {
     return true;
 }
 
-// libplist's binary reader also descends recursively. Walk the object graph first, without
-// recursion: refuse malformed tables, reference cycles and nesting deeper than the cap.
-bool binaryNestingWithinCap(const QByteArray& data) {
-    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
-    const quint64 size = static_cast<quint64>(data.size());
-    constexpr quint64 kTrailer = 32;
-    if (size < 8 + kTrailer)
-        return false;
-    auto readUInt = [&](quint64 position, quint64 width) -> std::optional<quint64> {
-        if (width == 0 || width > 8 || position > size || width > size - position)
-            return std::nullopt;
-        quint64 value = 0;
-        for (quint64 i = 0; i < width; ++i)
-            value = (value << 8) | bytes[position + i];
-        return value;
-    };
-    const quint64 trailer = size - kTrailer;
-    const quint64 offsetSize = bytes[trailer + 6];
-    const quint64 referenceSize = bytes[trailer + 7];
-    const auto objectCount = readUInt(trailer + 8, 8);
-    const auto topObject = readUInt(trailer + 16, 8);
-    const auto offsetTable = readUInt(trailer + 24, 8);
-    if (!objectCount || !topObject || !offsetTable || offsetSize < 1 || offsetSize > 8 ||
-        referenceSize < 1 || referenceSize > 8 || *objectCount == 0 || *objectCount > trailer ||
-        *topObject >= *objectCount || *offsetTable > trailer ||
-        *objectCount > (trailer - *offsetTable) / offsetSize)
-        return false;
-
-    // The length of the object at `offset` as its marker gives it (with an extended count when
-    // the low nibble is 0xF), and where its payload starts.
-    auto countAt = [&](quint64 offset) -> std::optional<std::pair<quint64, quint64>> {
-        quint64 count = bytes[offset] & 0x0F;
-        quint64 position = offset + 1;
-        if (count == 0x0F) {
-            if (position >= trailer || (bytes[position] >> 4) != 0x1)
-                return std::nullopt;
-            const quint64 width = quint64(1) << (bytes[position] & 0x0F);
-            const auto extended = readUInt(position + 1, width);
-            if (!extended)
-                return std::nullopt;
-            count = *extended;
-            position += 1 + width;
-        }
-        return std::pair<quint64, quint64>{position, count};
-    };
-    auto stringWithoutNul = [&](quint64 offset) {
-        const auto counted = countAt(offset);
-        if (!counted)
-            return false;
-        const auto [position, count] = *counted;
-        const quint64 width = (bytes[offset] >> 4) == 0x6 ? 2 : 1;
-        if (position > trailer || count > (trailer - position) / width)
-            return false;
-        for (quint64 i = 0; i < count; ++i) {
-            const quint64 at = position + i * width;
-            if (bytes[at] == 0 && (width == 1 || bytes[at + 1] == 0))
-                return false;
-        }
-        return true;
-    };
-    auto isString = [&](quint64 object) {
-        const auto offset = readUInt(*offsetTable + object * offsetSize, offsetSize);
-        if (!offset || *offset >= trailer)
-            return false;
-        const uchar type = bytes[*offset] >> 4;
-        return type == 0x5 || type == 0x6;
-    };
-
-    // The objects a container refers to: (first reference position, number of references).
-    auto references = [&](quint64 object) -> std::optional<std::pair<quint64, quint64>> {
-        const auto offset = readUInt(*offsetTable + object * offsetSize, offsetSize);
-        if (!offset || *offset >= trailer)
-            return std::nullopt;
-        const uchar marker = bytes[*offset];
-        const uchar type = marker >> 4;
-        if (type == 0x5 || type == 0x6) {
-            // libplist asserts that its strings hold no NUL character; refuse them here.
-            if (!stringWithoutNul(*offset))
-                return std::nullopt;
-            return std::pair<quint64, quint64>{0, 0};
-        }
-        if (type != 0xA && type != 0xC && type != 0xD)
-            return std::pair<quint64, quint64>{0, 0};
-        const auto counted = countAt(*offset);
-        if (!counted)
-            return std::nullopt;
-        auto [position, count] = *counted;
-        if (type == 0xD) {
-            if (count > trailer)
-                return std::nullopt;
-            count *= 2;
-        }
-        if (position > trailer || count > (trailer - position) / referenceSize)
-            return std::nullopt;
-        return std::pair<quint64, quint64>{position, count};
-    };
-
-    enum : uchar { unvisited, onPath, finished };
-    std::vector<uchar> state(*objectCount, unvisited);
-    std::vector<int> height(*objectCount, 0);
-    struct Frame {
-        quint64 object;
-        quint64 next;
-        quint64 position;
-        quint64 count;
-        bool isDictionary;
-    };
-    std::vector<Frame> path;
-    auto enter = [&](quint64 object) {
-        const auto refs = references(object);
-        if (!refs)
-            return false;
-        state[object] = onPath;
-        const auto offset = readUInt(*offsetTable + object * offsetSize, offsetSize);
-        const bool isDictionary = offset && (bytes[*offset] >> 4) == 0xD;
-        path.push_back({object, 0, refs->first, refs->second, isDictionary});
-        return static_cast<qint64>(path.size()) <= PropertyList::maximumDepth + 1;
-    };
-    if (!enter(*topObject))
-        return false;
-    while (!path.empty()) {
-        Frame& frame = path.back();
-        if (frame.next == frame.count) {
-            state[frame.object] = finished;
-            const int finishedHeight = height[frame.object];
-            path.pop_back();
-            if (!path.empty())
-                height[path.back().object] =
-                    std::max(height[path.back().object], finishedHeight + 1);
-            continue;
-        }
-        const auto child = readUInt(frame.position + frame.next * referenceSize, referenceSize);
-        const bool isKey = frame.isDictionary && frame.next < frame.count / 2;
-        ++frame.next;
-        if (!child || *child >= *objectCount || state[*child] == onPath)
-            return false;
-        if (isKey && !isString(*child))
-            return false;
-        if (state[*child] == finished) {
-            height[frame.object] = std::max(height[frame.object], height[*child] + 1);
-            if (height[frame.object] > PropertyList::maximumDepth)
-                return false;
-            continue;
-        }
-        if (!enter(*child))
-            return false;
-    }
-    return height[*topObject] <= PropertyList::maximumDepth;
-}
-
 } // namespace
 
 std::optional<QVariant> PropertyList::parse(const QByteArray& data) {
     if (data.isEmpty() || data.size() > maximumFileSize)
         return std::nullopt;
-    if (looksBinary(data) ? !binaryNestingWithinCap(data) : !xmlNestingWithinCap(data))
+    if (looksBinary(data) ? !BinaryPropertyListCheck::isReadable(data, maximumDepth)
+                          : !xmlNestingWithinCap(data))
         return std::nullopt;
     plist_t raw = nullptr;
     if (looksBinary(data))

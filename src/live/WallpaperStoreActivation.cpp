@@ -1,5 +1,7 @@
 #include "live/WallpaperStoreActivation.h"
 
+#include "platform/BinaryPropertyListCheck.h"
+
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -26,61 +28,9 @@ plist_t dictItem(plist_t node, const char* key) {
     return isType(node, PLIST_DICT) ? plist_dict_get_item(node, key) : nullptr;
 }
 
-quint64 readBigEndian(const uchar* bytes, int count) {
-    quint64 value = 0;
-    for (int i = 0; i < count; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
-// libplist aborts on a string or key with a NUL inside it, so every string object of a binary
-// property list is looked at before libplist reads it; such a file counts as unreadable. No read
-// here leaves the data; other structural faults are left to libplist's own checks.
-bool hasNoNulInStrings(const QByteArray& data) {
-    constexpr qsizetype headerSize = 8, trailerSize = 32;
-    if (data.size() < headerSize + trailerSize || !data.startsWith("bplist00"))
-        return false;
-    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
-    const quint64 end = quint64(data.size() - trailerSize);
-    const uchar* trailer = bytes + end;
-    const int offsetSize = trailer[6];
-    const quint64 objects = readBigEndian(trailer + 8, 8);
-    const quint64 table = readBigEndian(trailer + 24, 8);
-    if (offsetSize < 1 || offsetSize > 8 || table > end ||
-        objects > (end - table) / quint64(offsetSize))
-        return false;
-    for (quint64 i = 0; i < objects; ++i) {
-        const quint64 offset = readBigEndian(bytes + table + i * quint64(offsetSize), offsetSize);
-        if (offset >= end)
-            return false;
-        const int type = bytes[offset] >> 4;
-        if (type != 0x5 && type != 0x6)
-            continue;
-        quint64 length = bytes[offset] & 0x0F;
-        quint64 position = offset + 1;
-        if (length == 0x0F) {
-            if (position >= end || (bytes[position] >> 4) != 0x1)
-                return false;
-            const int sizeLog = bytes[position] & 0x0F;
-            if (sizeLog > 3 || position + 1 + (quint64(1) << sizeLog) > end)
-                return false;
-            length = readBigEndian(bytes + position + 1, 1 << sizeLog);
-            position += 1 + (quint64(1) << sizeLog);
-        }
-        const quint64 unit = type == 0x6 ? 2 : 1;
-        if (length > (end - position) / unit)
-            return false;
-        for (quint64 k = 0; k < length; ++k) {
-            const uchar* c = bytes + position + k * unit;
-            if (c[0] == 0 && (unit == 1 || c[1] == 0))
-                return false;
-        }
-    }
-    return true;
-}
-
 Plist parseBinary(const QByteArray& bytes) {
-    if (!hasNoNulInStrings(bytes))
+    // libplist aborts on some binary lists; such a file counts as unreadable.
+    if (!BinaryPropertyListCheck::isReadable(bytes))
         return nullptr;
     plist_t root = nullptr;
     plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);

@@ -1,5 +1,7 @@
 #include "platform/host/PropertyListDictionary.h"
 
+#include "platform/BinaryPropertyListCheck.h"
+
 #include <QDateTime>
 #include <cstdlib>
 #include <limits>
@@ -143,59 +145,6 @@ void normalizeText(plist_t node, int depth) {
     }
 }
 
-quint64 readBigEndian(const uchar* bytes, int count) {
-    quint64 value = 0;
-    for (int i = 0; i < count; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
-// libplist aborts on a string or key with a NUL inside it. This looks at every object of a binary
-// property list before libplist does and turns such a file down, like any other unreadable one.
-// Structural faults are left to libplist's own checks, except that no read here leaves the data.
-bool hasNoNulInStrings(const QByteArray& data) {
-    constexpr qsizetype headerSize = 8, trailerSize = 32;
-    if (data.size() < headerSize + trailerSize || !data.startsWith("bplist00"))
-        return false;
-    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
-    const quint64 end = quint64(data.size() - trailerSize);
-    const uchar* trailer = bytes + end;
-    const int offsetSize = trailer[6];
-    const quint64 objects = readBigEndian(trailer + 8, 8);
-    const quint64 table = readBigEndian(trailer + 24, 8);
-    if (offsetSize < 1 || offsetSize > 8 || table > end ||
-        objects > (end - table) / quint64(offsetSize))
-        return false;
-    for (quint64 i = 0; i < objects; ++i) {
-        const quint64 offset = readBigEndian(bytes + table + i * quint64(offsetSize), offsetSize);
-        if (offset >= end)
-            return false;
-        const int type = bytes[offset] >> 4;
-        if (type != 0x5 && type != 0x6)
-            continue;
-        quint64 length = bytes[offset] & 0x0F;
-        quint64 position = offset + 1;
-        if (length == 0x0F) {
-            if (position >= end || (bytes[position] >> 4) != 0x1)
-                return false;
-            const int sizeLog = bytes[position] & 0x0F;
-            if (sizeLog > 3 || position + 1 + (quint64(1) << sizeLog) > end)
-                return false;
-            length = readBigEndian(bytes + position + 1, 1 << sizeLog);
-            position += 1 + (quint64(1) << sizeLog);
-        }
-        const quint64 unit = type == 0x6 ? 2 : 1;
-        if (length > (end - position) / unit)
-            return false;
-        for (quint64 k = 0; k < length; ++k) {
-            const uchar* c = bytes + position + k * unit;
-            if (c[0] == 0 && (unit == 1 || c[1] == 0))
-                return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 PropertyListDictionary::PropertyListDictionary()
@@ -220,7 +169,8 @@ PropertyListDictionary& PropertyListDictionary::operator=(PropertyListDictionary
 }
 
 std::optional<PropertyListDictionary> PropertyListDictionary::fromData(const QByteArray& data) {
-    if (data.size() > std::numeric_limits<int32_t>::max() || !hasNoNulInStrings(data))
+    if (data.size() > std::numeric_limits<int32_t>::max() ||
+        !BinaryPropertyListCheck::isReadable(data))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_bin(data.constData(), static_cast<uint32_t>(data.size()), &root);
@@ -237,7 +187,7 @@ std::optional<PropertyListDictionary> PropertyListDictionary::fromData(const QBy
     // every key in it.
     const QByteArray rewritten = result.toBinary();
     plist_t check = nullptr;
-    if (hasNoNulInStrings(rewritten))
+    if (BinaryPropertyListCheck::isReadable(rewritten))
         plist_from_bin(rewritten.constData(), static_cast<uint32_t>(rewritten.size()), &check);
     const bool readable = check && plist_get_node_type(check) == PLIST_DICT &&
                           plist_dict_get_size(check) == plist_dict_get_size(root);
