@@ -26,12 +26,14 @@ openbox >/dev/null 2>&1 & pids+=($!)
 
 "$app" --launched-at-login >"$work/app.log" 2>&1 & app_pid=$!; pids+=($app_pid)
 sleep 10 # launch, the re-sets at 2 and 8 seconds, the first decode
-ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
-hz=$(getconf CLK_TCK)
-before=$(ticks)
+# CPU time of each thread in nanoseconds (schedstat is exact where the tick counts of stat are
+# not). A thread that ends between the two readings (an idle pool thread expiring) counts what it
+# used before the first; one that starts counts all it used.
+cpu_ns() { for t in /proc/"$app_pid"/task/*; do echo "${t##*/} $(cut -d' ' -f1 "$t/schedstat")"; done; }
+cpu_ns >"$work/before"
 sleep "$seconds"
-after=$(ticks)
-awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" 'BEGIN {
-    pct = 100 * t / hz / s
-    printf "ratio idle_cpu_percent_of_one_core %.3f (target <= 0.5; %d ticks over %d s)\n", pct, t, s
-}'
+cpu_ns >"$work/after"
+awk -v s="$seconds" 'NR == FNR { before[$1] = $2; next } { ns += $2 - before[$1] } END {
+    pct = 100 * ns / 1e9 / s
+    printf "ratio idle_cpu_percent_of_one_core %.3f (target <= 0.5; %.1f ms of CPU over %d s)\n", pct, ns / 1e6, s
+}' "$work/before" "$work/after"

@@ -133,6 +133,7 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
     services.images = &p.images;
     services.catalog = p.catalog.get();
     services.shell = p.shell.get();
+    services.downloads = p.downloads.get();
     services.shortVersion = QCoreApplication::applicationVersion().isEmpty()
                                 ? std::nullopt
                                 : std::optional<QString>(QCoreApplication::applicationVersion());

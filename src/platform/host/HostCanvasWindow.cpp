@@ -45,6 +45,11 @@ void HostCanvasWindow::setFrame(const QRectF& frame) {
 }
 
 void HostCanvasWindow::orderFront() {
+    // Every sweep orders the windows front. A desktop-type window is kept at the bottom of the
+    // stack by the window manager whatever we ask, so a raise of a shown window only costs a
+    // restack and a repaint of the whole screen: show and raise only when it is not on screen.
+    if (isVisible())
+        return;
     show();
     raise();
 }
