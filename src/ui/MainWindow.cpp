@@ -64,7 +64,10 @@ void MainWindow::build(Platform& platform, PairBackend& pair, ShellServices& she
                            {QStringLiteral("clock"), QVariant::fromValue(clock_.get())}};
     if (browser_)
         properties.insert(QStringLiteral("browser"), QVariant::fromValue(browser_.get()));
-    QObject* root = component.createWithInitialProperties(properties);
+    // Qt 6.4 dereferences a null creator when asked to create from a component that failed to
+    // load, so a broken QML file must be caught here rather than inside Qt.
+    QObject* root =
+        component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
     window_ = qobject_cast<QQuickWindow*>(root);
     if (!window_) {
         qWarning().noquote() << "Plindo: could not load the main window:"
