@@ -240,6 +240,7 @@ TEST_F(LiveWallpaperManagerTest, idleAssetVideoWithoutUuidStemGetsAFreshID) {
 
 TEST_F(LiveWallpaperManagerTest, registersAUsersVideo) {
     const QString source = userClip();
+    transcoder.gate.acquire(1000); // hold the background re-encode until the copy is checked
     const auto result = manager->setLiveLockScreenNow(source, std::nullopt);
     ASSERT_TRUE(result);
     const QString id = QFileInfo(result.value()).completeBaseName();
@@ -265,6 +266,7 @@ TEST_F(LiveWallpaperManagerTest, registersAUsersVideo) {
     EXPECT_EQ(activeAsset(), id);
     EXPECT_EQ(killalls(), killallOrder);
 
+    transcoder.gate.release(1000);
     drainMainThread();
     EXPECT_EQ(transcoder.runs, 1);
     EXPECT_EQ(readAll(result.value()), "transcoded:" + source.toUtf8()); // from the user's file
