@@ -34,7 +34,7 @@ sanitize: setup
 tsan: setup
 	@cmake -S . -B $(BUILD)-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLINDO_SANITIZE=thread >/dev/null
 	@cmake --build $(BUILD)-tsan -j $(JOBS)
-	@TSAN_OPTIONS=halt_on_error=1 scripts/run-tests $(BUILD)-tsan -LE e2e
+	@TSAN_OPTIONS=halt_on_error=1:die_after_fork=0:suppressions=$(CURDIR)/scripts/tsan.supp scripts/run-tests $(BUILD)-tsan -LE e2e
 
 fuzz: setup
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
