@@ -2,14 +2,14 @@
 
 #include <QImage>
 #include <QUrl>
-
 #include <functional>
 #include <optional>
 
 namespace plindo {
 
 // Cached, downsampled image loading as the canvas, the menu, the previews and the tiles use it.
-// `WallpaperImageStore` is the real one; tests substitute a loader whose decodes they finish by hand.
+// `WallpaperImageStore` is the real one; tests substitute a loader whose decodes they finish by
+// hand.
 class ImageLoading {
 public:
     using Completion = std::function<void(std::optional<QImage>)>;

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QRectF>
 #include <QUrl>
-
 #include <memory>
 
 namespace plindo {

@@ -4,7 +4,6 @@
 #include "platform/Screens.h"
 
 #include <QUrl>
-
 #include <optional>
 
 namespace plindo {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <utility>
 #include <variant>
 
@@ -19,20 +18,22 @@ public:
     // Builds the error of any enumeration that has `errorDomain(E)` and `errorDescription(E)`
     // overloads found by argument-dependent lookup.
     template <typename E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     static Error of(E value) {
         return Error(errorDomain(value), static_cast<int>(value), errorDescription(value));
     }
 
     // A failure reported by the platform (a refused display, a tool that cannot be launched).
-    static Error platform(QString description) { return Error("PlatformError", 0, std::move(description)); }
+    static Error platform(QString description) {
+        return Error("PlatformError", 0, std::move(description));
+    }
 
     const QString& domain() const { return domain_; }
     int code() const { return code_; }
     const QString& localizedDescription() const { return description_; }
 
     template <typename E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     bool is(E value) const {
         return domain_ == errorDomain(value) && code_ == static_cast<int>(value);
     }

@@ -12,8 +12,7 @@ namespace plindo {
 // The outcome of an operation that can fail: a value or an `Error`. Every fallible operation of the
 // program returns one of these (coroutines return `QCoro::Task<Result<T>>`); nothing throws across
 // module boundaries.
-template <typename T>
-class [[nodiscard]] Result {
+template <typename T> class [[nodiscard]] Result {
 public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
@@ -44,8 +43,7 @@ private:
     std::variant<T, Error> state_;
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <> class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(Error error) : error_(std::move(error)) {}

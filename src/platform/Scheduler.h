@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPointer>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -18,7 +17,8 @@ public:
 
 // Delayed and repeating work on the main thread, standing for the main dispatch queue and run-loop
 // timers. Every call takes a context object that holds the owner weakly: once the context is
-// destroyed, nothing it scheduled runs. Abstract so that tests drive time by hand (ManualScheduler).
+// destroyed, nothing it scheduled runs. Abstract so that tests drive time by hand
+// (ManualScheduler).
 class Scheduler {
 public:
     using Duration = std::chrono::milliseconds;

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QObject>
 #include <QRectF>
-
 #include <optional>
 
 namespace plindo {
@@ -12,7 +11,7 @@ namespace plindo {
 // a display without one is skipped wherever a number is needed.
 struct Display {
     std::optional<quint32> number;
-    QRectF frame; // global coordinates, points
+    QRectF frame;       // global coordinates, points
     double scale = 1.0; // backing scale factor
 
     bool operator==(const Display&) const = default;

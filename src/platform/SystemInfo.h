@@ -19,7 +19,8 @@ public:
     virtual OperatingSystemVersion operatingSystemVersion() const = 0;
     // The user's short name (NSUserName()).
     virtual QString userName() const = 0;
-    // The user's preferred languages, most preferred first, as BCP 47 / Apple identifiers ("en-GB").
+    // The user's preferred languages, most preferred first, as BCP 47 / Apple identifiers
+    // ("en-GB").
     virtual QStringList preferredLanguages() const = 0;
 };
 

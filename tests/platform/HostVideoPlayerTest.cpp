@@ -165,7 +165,8 @@ TEST_F(HostVideoPlayerTest, anUnplayableFileShowsBlackWithoutCrashing) {
          {dir.filePath("bad.mov"), dir.filePath("missing.mp4"), dir.filePath("cut.mp4")}) {
         HostVideoPlayer player(QUrl::fromLocalFile(file));
         HostCanvasWindowFactory factory;
-        auto window = factory.createVideoWindow(plindo::Display{1, QRectF(0, 0, 320, 240), 1.0}, player);
+        auto window =
+            factory.createVideoWindow(plindo::Display{1, QRectF(0, 0, 320, 240), 1.0}, player);
         window->orderFront();
         player.play();
         QCoreApplication::processEvents();

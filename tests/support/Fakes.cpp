@@ -6,7 +6,8 @@
 namespace plindo::test {
 
 QList<Display> twoDisplays() {
-    return {Display{1u, QRectF(0, 0, 1920, 1080), 2.0}, Display{2u, QRectF(1920, 0, 1280, 720), 1.0}};
+    return {Display{1u, QRectF(0, 0, 1920, 1080), 2.0},
+            Display{2u, QRectF(1920, 0, 1280, 720), 1.0}};
 }
 
 std::optional<QUrl> FakeDesktopPictures::desktopImageUrl(const Display& display) const {
@@ -61,11 +62,15 @@ TempPaths::TempPaths() {
 QString TempPaths::system(const QString& absoluteSystemPath) const {
     return dir_.path() + absoluteSystemPath;
 }
-QString TempPaths::homeDirectory() const { return dir_.path() + QStringLiteral("/Users/tester"); }
+QString TempPaths::homeDirectory() const {
+    return dir_.path() + QStringLiteral("/Users/tester");
+}
 QString TempPaths::applicationSupportDirectory() const {
     return homeDirectory() + QStringLiteral("/Library/Application Support");
 }
-QString TempPaths::temporaryDirectory() const { return dir_.path() + QStringLiteral("/tmp"); }
+QString TempPaths::temporaryDirectory() const {
+    return dir_.path() + QStringLiteral("/tmp");
+}
 
 Result<ToolOutput> FakeToolRunner::run(const QString& executable, const QStringList& arguments) {
     Handler handler;
@@ -128,7 +133,9 @@ std::optional<StringDictionary> MemoryUserDefaults::dictionary(const QString& ke
 void MemoryUserDefaults::setString(const QString& key, const QString& value) {
     setRaw(key, value);
 }
-void MemoryUserDefaults::setBool(const QString& key, bool value) { setRaw(key, value); }
+void MemoryUserDefaults::setBool(const QString& key, bool value) {
+    setRaw(key, value);
+}
 void MemoryUserDefaults::setDictionary(const QString& key, const StringDictionary& value) {
     setRaw(key, QVariant::fromValue(value));
 }

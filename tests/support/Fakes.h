@@ -21,7 +21,6 @@
 #include <QMutex>
 #include <QSet>
 #include <QTemporaryDir>
-
 #include <functional>
 #include <map>
 

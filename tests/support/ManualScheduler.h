@@ -4,7 +4,6 @@
 #include "platform/Scheduler.h"
 
 #include <QDateTime>
-
 #include <map>
 #include <memory>
 #include <vector>
@@ -15,7 +14,8 @@ namespace plindo::test {
 // due, in time order (ties in the order they were scheduled), with `now()` set to each job's time.
 class ManualScheduler : public Clock, public Scheduler {
 public:
-    explicit ManualScheduler(QDateTime start = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC));
+    explicit ManualScheduler(QDateTime start = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000,
+                                                                              Qt::UTC));
     ~ManualScheduler() override;
 
     QDateTime now() const override { return now_; }

@@ -1,5 +1,6 @@
-// The main of every test executable: a QGuiApplication (offscreen unless the test's environment says
-// otherwise) so that queued calls, timers, the thread pool's deliveries and QImage work everywhere.
+// The main of every test executable: a QGuiApplication (offscreen unless the test's environment
+// says otherwise) so that queued calls, timers, the thread pool's deliveries and QImage work
+// everywhere.
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
