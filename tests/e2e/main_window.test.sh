@@ -15,8 +15,9 @@ convert -size 1600x900 xc:'#3060c0' "$WORK/lock.png"
 
 # A launch at login hides the window.
 start_app --launched-at-login
-sleep 1.5
-window_hidden || fail "a launch at login left the main window on screen"
+window_exists() { [ -n "$(xdotool search --name '^Plindo$' 2>/dev/null | head -1)" ]; }
+wait_for 20 window_exists || fail "the main window was never created"
+wait_for 10 window_hidden || fail "a launch at login left the main window on screen"
 quit_app 3
 
 # A launch by the user keeps it, and its close button only hides it.
