@@ -173,23 +173,11 @@ QCoro::Task<void> ContentViewModel::runApply(QUrl desktop, QUrl login) {
 }
 
 void ContentViewModel::showToast(const QString& message) {
-    const quint64 token = ++toastToken_; // cancels the previous hide
-    toastMessage_ = message;
-    emit toastChanged();
-    platform_.scheduler->after(std::chrono::milliseconds(toastMilliseconds), this, [this, token] {
-        if (token != toastToken_)
-            return;
-        toastMessage_.reset();
-        emit toastChanged();
-    });
+    toast_.show(message);
 }
 
 void ContentViewModel::dismissToast() {
-    ++toastToken_;
-    if (!toastMessage_)
-        return;
-    toastMessage_.reset();
-    emit toastChanged();
+    toast_.dismiss();
 }
 
 void ContentViewModel::autoReapplySavedChoices(bool force) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/Platform.h"
 #include "ui/ImportTarget.h"
 #include "ui/SyncStatus.h"
+#include "ui/ToastTimer.h"
 #include "ui/WallpaperViewportModel.h"
 
 #include <QCoro/QCoroTask>
@@ -56,7 +58,7 @@ class ContentViewModel : public QObject {
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
 
 public:
-    static constexpr int toastMilliseconds = 2500;
+    static constexpr int toastMilliseconds = ToastTimer::milliseconds;
     static inline const QString fallbackVersion = QStringLiteral("1.0.3");
     static inline const QString applyFailedTitle = QStringLiteral("Couldn't apply your wallpapers");
     static inline const QString loginItemFailedTitle =
@@ -90,8 +92,8 @@ public:
     bool showingLoginPrompt() const { return showingLoginPrompt_; }
     bool isImporting() const { return isImporting_; }
     ImportTarget pendingTarget() const { return pendingTarget_; }
-    QString toastMessage() const { return toastMessage_.value_or(QString()); }
-    bool hasToast() const { return toastMessage_.has_value(); }
+    QString toastMessage() const { return toast_.message().value_or(QString()); }
+    bool hasToast() const { return toast_.message().has_value(); }
     bool hasAlert() const { return alert_.has_value(); }
     QString alertTitle() const { return alert_ ? alert_->first : QString(); }
     QString alertMessage() const { return alert_ ? alert_->second : QString(); }
@@ -168,9 +170,7 @@ private:
     bool showingBrowser_ = false;
     bool showingSettings_ = false;
     bool hideDockIcon_ = false;
-    std::optional<QString> toastMessage_;
-    // Stands for the toast's hide task: a hide scheduled under an older token is cancelled.
-    quint64 toastToken_ = 0;
+    ToastTimer toast_{*platform_.scheduler, this, [this] { emit toastChanged(); }};
 };
 
 } // namespace plindo

@@ -358,23 +358,11 @@ void SystemWallpaperBrowserModel::dismissAlert() {
 }
 
 void SystemWallpaperBrowserModel::presentToast(const QString& message) {
-    const quint64 token = ++toastToken_; // cancels the previous hide
-    toastMessage_ = message;
-    emit toastChanged();
-    platform_.scheduler->after(std::chrono::milliseconds(toastMilliseconds), this, [this, token] {
-        if (token != toastToken_)
-            return;
-        toastMessage_.reset();
-        emit toastChanged();
-    });
+    toast_.show(message);
 }
 
 void SystemWallpaperBrowserModel::dismissToast() {
-    ++toastToken_;
-    if (!toastMessage_)
-        return;
-    toastMessage_.reset();
-    emit toastChanged();
+    toast_.dismiss();
 }
 
 } // namespace plindo

@@ -2,7 +2,9 @@
 
 #include "catalog/SystemWallpaperItem.h"
 #include "catalog/WallpaperCollection.h"
+#include "platform/Platform.h"
 #include "ui/SidebarRowModel.h"
+#include "ui/ToastTimer.h"
 #include "ui/WallpaperTileModel.h"
 
 #include <QCoro/QCoroTask>
@@ -52,7 +54,7 @@ class SystemWallpaperBrowserModel : public QObject {
 public:
     enum class AerialMode { live, still };
     enum class ApplyTarget { desktop, lockScreen };
-    static constexpr int toastMilliseconds = 2500;
+    static constexpr int toastMilliseconds = ToastTimer::milliseconds;
 
     // The release collections, listed under "macOS" in the sidebar.
     static QList<WallpaperCollection> releaseCollections();
@@ -103,8 +105,8 @@ public:
     QCoro::Task<void> use(QString id, ApplyTarget target);
 
     void presentToast(const QString& message);
-    QString toastMessage() const { return toastMessage_.value_or(QString()); }
-    bool hasToast() const { return toastMessage_.has_value(); }
+    QString toastMessage() const { return toast_.message().value_or(QString()); }
+    bool hasToast() const { return toast_.message().has_value(); }
     Q_INVOKABLE void dismissToast();
 
     bool hasAlert() const { return alertTitle_.has_value(); }
@@ -143,8 +145,7 @@ private:
     QString searchText_;
     QSet<QString> applying_;         // ids whose tile action runs
     bool showsAerialPicker_ = false; // an aerial is among the shown entries
-    std::optional<QString> toastMessage_;
-    quint64 toastToken_ = 0; // a newer toast cancels the older one's hide
+    ToastTimer toast_{*platform_.scheduler, this, [this] { emit toastChanged(); }};
     std::optional<QString> alertTitle_;
     QString alertMessage_;
 };
