@@ -1,5 +1,7 @@
 #include "app/TaskbarEntry.h"
 
+#include "platform/host/X11Connection.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 #include <algorithm>
@@ -10,23 +12,6 @@
 namespace plindo {
 
 namespace {
-
-xcb_connection_t* x11Connection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t result = reply->atom;
-    std::free(reply);
-    return result;
-}
 
 std::vector<xcb_atom_t> states(xcb_connection_t* c, xcb_window_t id, xcb_atom_t netWmState) {
     std::vector<xcb_atom_t> result;
@@ -45,12 +30,12 @@ std::vector<xcb_atom_t> states(xcb_connection_t* c, xcb_window_t id, xcb_atom_t 
 } // namespace
 
 void TaskbarEntry::setVisible(QWindow& window, bool visible) {
-    xcb_connection_t* c = x11Connection();
+    xcb_connection_t* c = host::X11Connection::get();
     if (!c || !window.handle())
         return;
     const xcb_window_t id = xcb_window_t(window.winId());
-    const xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t skip = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t netWmState = host::X11Connection::atom(c, "_NET_WM_STATE");
+    const xcb_atom_t skip = host::X11Connection::atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
     if (netWmState == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
         return;
     if (window.isVisible()) {
@@ -80,11 +65,12 @@ void TaskbarEntry::setVisible(QWindow& window, bool visible) {
 }
 
 bool TaskbarEntry::isSkipped(QWindow& window) {
-    xcb_connection_t* c = x11Connection();
+    xcb_connection_t* c = host::X11Connection::get();
     if (!c || !window.handle())
         return false;
-    const xcb_atom_t skip = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
-    const auto current = states(c, xcb_window_t(window.winId()), atom(c, "_NET_WM_STATE"));
+    const xcb_atom_t skip = host::X11Connection::atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const auto current =
+        states(c, xcb_window_t(window.winId()), host::X11Connection::atom(c, "_NET_WM_STATE"));
     return std::find(current.begin(), current.end(), skip) != current.end();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/host/X11DesktopHints.h"
 
+#include "platform/host/X11Connection.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -14,21 +16,6 @@ namespace {
 
 bool onX11() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-xcb_connection_t* connection() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t result = reply->atom;
-    free(reply);
-    return result;
 }
 
 // Qt's xcb platform reads this dynamic property when it creates the native window; 0x2 is its
@@ -46,11 +33,11 @@ void X11DesktopHints::prepare(QWindow& window) {
 void X11DesktopHints::apply(QWindow& window) {
     if (!onX11())
         return;
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = X11Connection::get();
     if (!c)
         return;
     const xcb_window_t id = xcb_window_t(window.winId());
-    const xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
+    const xcb_atom_t netWmState = X11Connection::atom(c, "_NET_WM_STATE");
     std::vector<xcb_atom_t> states;
     // Keep whatever is already there.
     xcb_get_property_reply_t* existing = xcb_get_property_reply(
@@ -64,14 +51,14 @@ void X11DesktopHints::apply(QWindow& window) {
     }
     for (const char* name :
          {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY"}) {
-        const xcb_atom_t a = atom(c, name);
+        const xcb_atom_t a = X11Connection::atom(c, name);
         if (a != XCB_ATOM_NONE && std::find(states.begin(), states.end(), a) == states.end())
             states.push_back(a);
     }
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, netWmState, XCB_ATOM_ATOM, 32,
                         uint32_t(states.size()), states.data());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL,
-                        32, 1, &allWorkspaces);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, X11Connection::atom(c, "_NET_WM_DESKTOP"),
+                        XCB_ATOM_CARDINAL, 32, 1, &allWorkspaces);
     xcb_flush(c);
 }
 
