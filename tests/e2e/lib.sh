@@ -81,3 +81,70 @@ quit_app() {
 
 # A screenshot of X screen $1 (0 or 1) into $2.
 screenshot() { import -display "$DISPLAY.$1" -window root "$2"; }
+
+# The colour of pixel ($2, $3) of image file $1 as "r,g,b", each 0-255.
+pixel_at() {
+    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# Whether pixel ($2, $3) of X window $1, as it is on screen now, has the colour $4 ("r,g,b").
+window_pixel_is() {
+    import -window "$1" "$WORK/window-pixel.png" 2>/dev/null &&
+        [ "$(pixel_at "$WORK/window-pixel.png" "$2" "$3")" = "$4" ]
+}
+
+window_mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+window_unmapped() { ! window_mapped "$1"; } # also when it is gone
+
+# The app's status item: its icon-sized window embedded in the panel's tray.
+tray_icon() {
+    local w WINDOW X Y WIDTH HEIGHT SCREEN
+    for w in $(xdotool search --onlyvisible --class '^plindo$' 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        if [ "$WIDTH" -le 64 ] && [ "$HEIGHT" -le 64 ]; then echo "$w"; return 0; fi
+    done
+    return 1
+}
+
+# The status item's menu while it is open: an unmanaged window of the app, taller than a tooltip.
+tray_menu() {
+    local w WINDOW X Y WIDTH HEIGHT SCREEN
+    for w in $(xdotool search --onlyvisible --class '^plindo$' 2>/dev/null); do
+        xwininfo -id "$w" | grep -q 'Override Redirect State: yes' || continue
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        if [ "$HEIGHT" -ge 100 ]; then echo "$w"; return 0; fi
+    done
+    return 1
+}
+
+window_changed() { # window, earlier image file
+    import -window "$1" "$WORK/window-now.png" 2>/dev/null &&
+        [ "$(compare -metric AE "$2" "$WORK/window-now.png" null: 2>&1)" != "0" ]
+}
+
+# Presses key $2 in the open menu $1 and waits until the menu redraws. A key pressed before the
+# menu holds the keyboard goes nowhere, so it is pressed again.
+menu_key() {
+    local tries
+    for tries in 1 2 3; do
+        import -window "$1" "$WORK/menu-before.png" 2>/dev/null
+        xdotool key "$2"
+        wait_for 3 window_changed "$1" "$WORK/menu-before.png" && return 0
+    done
+    return 1
+}
+
+# Opens the status item's menu with a click on its icon and activates the item $1 places from
+# the bottom (1 = the last item) with the keyboard.
+pick_tray_item() {
+    local icon menu n
+    icon=$(tray_icon) || fail "no status item in the panel's tray"
+    xdotool mousemove --window "$icon" 8 8 click 1
+    wait_for 5 tray_menu || fail "the status item's menu did not open"
+    menu=$(tray_menu)
+    for n in $(seq "$1"); do
+        menu_key "$menu" Up || fail "the status item's menu did not take the keyboard"
+    done
+    xdotool key Return
+    wait_for 5 window_unmapped "$menu" || fail "the status item's menu stayed open"
+}

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The main window's own ways in and out, with nothing saved beforehand: each side's file is chosen
+# in the open panel (a click on the empty preview, the path typed into the panel's location field),
+# Ctrl+Return applies the pair; the close button hides the window to the status item, whose "Open
+# Plindo" brings back the same window with its state, and whose "Quit Plindo" ends the app cleanly
+# and gives the desktop image back to every display.
+source "$(dirname "$0")/lib.sh"
+
+host init
+start_x
+convert -size 1600x900 xc:'#c03030' "$WORK/desk.png"
+convert -size 1600x900 xc:'#3060c0' "$WORK/lock.png"
+red="192,48,48"
+blue="48,96,192"
+! host defaults read PlindoDesktopImagePath >/dev/null 2>&1 || fail "the host root starts with a saved pair"
+
+start_app
+# The main window: the app's one managed window of window size (not the tray icon or a canvas).
+main_window() {
+    local w WINDOW X Y WIDTH HEIGHT SCREEN
+    for w in $(xdotool search --onlyvisible --name '^Plindo$' 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        if [ "$WIDTH" -ge 400 ]; then echo "$w"; return 0; fi
+    done
+    return 1
+}
+wait_for 20 main_window || fail "a launch by the user did not show the main window"
+win=$(main_window)
+eval "$(xdotool getwindowgeometry --shell "$win")"
+# The points below are laid out for the window's initial size.
+[ "$WIDTH" = 760 ] && [ "$HEIGHT" = 500 ] || fail "the main window is ${WIDTH}x$HEIGHT, not 760x500"
+desktop_preview=(190 220)
+login_preview=(570 250)
+panel_frame=(100 60)       # white only while the open panel covers the window
+location_field=(400 72)    # the accent focus frame of the panel's location field
+
+panel_open() { window_pixel_is "$win" "${panel_frame[@]}" "255,255,255"; }
+panel_closed() { ! panel_open; }
+
+# Clicks the empty preview at window point ($1, $2) and chooses file $3 in the open panel.
+choose_in_open_panel() {
+    xdotool windowactivate --sync "$win" mousemove --window "$win" "$1" "$2" click 1
+    wait_for 5 panel_open || fail "a click on the empty preview did not open the open panel"
+    xdotool key --clearmodifiers ctrl+l
+    wait_for 5 window_pixel_is "$win" "${location_field[@]}" "38,112,158" ||
+        fail "Ctrl+L did not open the panel's location field"
+    xdotool type --delay 2 "$3"
+    xdotool key Return
+    wait_for 5 panel_closed || fail "the open panel stayed open after choosing $3"
+}
+
+choose_in_open_panel "${desktop_preview[@]}" "$WORK/desk.png"
+wait_for 5 window_pixel_is "$win" "${desktop_preview[@]}" "$red" ||
+    fail "the desktop preview does not show the chosen file"
+choose_in_open_panel "${login_preview[@]}" "$WORK/lock.png"
+wait_for 5 window_pixel_is "$win" "${login_preview[@]}" "$blue" ||
+    fail "the lock-screen preview does not show the chosen file"
+window_pixel_is "$win" "${desktop_preview[@]}" "$red" || fail "choosing the lock screen changed the desktop side"
+
+# Nothing reaches the system before Apply.
+! host defaults read PlindoDesktopImagePath >/dev/null 2>&1 || fail "choosing a file saved the pair"
+xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+Return
+all_show() { [ "$(host status | jq -r --arg u "$1" '[.displays[] | .systemWallpaper == $u] | all')" = "true" ]; }
+wait_for 10 all_show "file://$WORK/lock.png" ||
+    fail "Apply did not make the lock image every display's wallpaper: $(host status | jq -c .displays)"
+[ "$(host defaults read PlindoDesktopImagePath)" = "$WORK/desk.png" ] || fail "the desktop path was not saved"
+[ "$(host defaults read PlindoLoginImagePath)" = "$WORK/lock.png" ] || fail "the lock-screen path was not saved"
+
+# Closing hides the window; the status item brings the same one back, state and all, in front.
+xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
+wait_for 5 window_unmapped "$win" || fail "closing the main window did not hide it"
+app_running || fail "closing the main window ended the app"
+pick_tray_item 2 # "Open Plindo", above "Quit Plindo"
+wait_for 5 window_mapped "$win" || fail "\"Open Plindo\" did not bring back the main window"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+on_top() {
+    screenshot 0 "$WORK/screen.png" &&
+        [ "$(pixel_at "$WORK/screen.png" $((X + login_preview[0])) $((Y + login_preview[1])))" = "$blue" ] &&
+        [ "$(pixel_at "$WORK/screen.png" $((X + desktop_preview[0])) $((Y + desktop_preview[1])))" = "$red" ]
+}
+wait_for 5 on_top || fail "the main window came back without its previews or behind another window"
+
+# Quitting from the menu with the window open.
+pick_tray_item 1 # "Quit Plindo"
+end=$((SECONDS + 5))
+while kill -0 "$APP_PID" 2>/dev/null; do
+    [ $SECONDS -ge $end ] && fail "\"Quit Plindo\" did not end the app within 5 s"
+    sleep 0.05
+done
+status=0
+wait "$APP_PID" || status=$?
+APP_PID=""
+[ "$status" -eq 0 ] || fail "the app exited with status $status"
+all_show "file://$WORK/desk.png" ||
+    fail "quitting did not give the desktop image back: $(host status | jq -c .displays)"
+echo "window paths: ok"
