@@ -46,5 +46,7 @@ Item {
         }
     }
     HoverHandler { cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: button.clicked() }
+    // An exclusive grab: the click stays with the button and reaches no handler beneath it (the
+    // preview under a sheet would be clicked too).
+    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: button.clicked() }
 }

@@ -48,6 +48,6 @@ Item {
         }
     }
     HoverHandler { id: hover; cursorShape: Qt.ArrowCursor }
-    TapHandler { onTapped: button.clicked() }
+    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: button.clicked() }
     ToolTipText { text: button.help; shown: hover.hovered }
 }

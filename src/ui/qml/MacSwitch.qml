@@ -26,5 +26,5 @@ Item {
         border.color: Qt.rgba(0, 0, 0, 0.08)
         Behavior on x { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
     }
-    TapHandler { onTapped: control.toggled(!control.checked) }
+    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: control.toggled(!control.checked) }
 }

@@ -178,7 +178,7 @@ Window {
         visible: opacity > 0
         Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.OutBack; easing.overshoot: 0.8 } }
         Behavior on opacity { NumberAnimation { duration: 280; easing.type: Easing.OutCubic } }
-        TapHandler { onTapped: window.model.dismissToast() }
+        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: window.model.dismissToast() }
     }
 
     AlertDialog {

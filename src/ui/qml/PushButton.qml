@@ -46,6 +46,8 @@ Item {
         color: button.prominent ? "white" : Design.ink
     }
     HoverHandler { id: hover }
-    TapHandler { id: pressed; enabled: button.enabled; onTapped: button.clicked() }
+    // An exclusive grab: the click stays with the button and reaches no handler beneath it (the
+    // preview under a sheet would be clicked too).
+    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; id: pressed; enabled: button.enabled; onTapped: button.clicked() }
     ToolTipText { text: button.help; shown: hover.hovered }
 }

@@ -39,5 +39,5 @@ Item {
         color: row.isSelected ? Qt.rgba(1, 1, 1, 0.8) : Design.inkTertiary
     }
     HoverHandler { id: hover }
-    TapHandler { onTapped: row.activated() }
+    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: row.activated() }
 }

@@ -24,6 +24,6 @@ Item {
         color: Design.inkSecondary
     }
     HoverHandler { id: hover; cursorShape: swap.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor }
-    TapHandler { enabled: swap.enabled; onTapped: swap.clicked() }
+    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; enabled: swap.enabled; onTapped: swap.clicked() }
     ToolTipText { text: "Swap the desktop and lock screen wallpapers"; shown: hover.hovered }
 }

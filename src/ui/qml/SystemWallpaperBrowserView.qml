@@ -75,7 +75,7 @@ Item {
                         name: "xmark.circle.fill"
                         size: 12
                         color: Design.inkTertiary
-                        TapHandler { onTapped: view.browser.clearSearch() }
+                        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: view.browser.clearSearch() }
                         HoverHandler { id: clearHover }
                         ToolTip.visible: clearHover.hovered
                         ToolTip.text: "Clear search"
@@ -177,7 +177,7 @@ Item {
                                     font: Design.font(12, Design.Medium)
                                     color: parent.chosen ? "white" : Design.ink
                                 }
-                                TapHandler { onTapped: view.browser.aerialMode = parent.modelData.raw }
+                                TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: view.browser.aerialMode = parent.modelData.raw }
                             }
                         }
                     }
@@ -257,7 +257,7 @@ Item {
         opacity: shown ? 1 : 0
         Behavior on y { SpringAnimation { spring: 3; damping: 0.3 } }
         Behavior on opacity { NumberAnimation { duration: 200 } }
-        TapHandler { onTapped: view.browser.dismissToast() }
+        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: view.browser.dismissToast() }
     }
 
     AlertDialog {

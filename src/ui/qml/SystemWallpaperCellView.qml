@@ -234,6 +234,7 @@ Item {
     ToolTip.text: tile.tooltip
 
     TapHandler {
+        gesturePolicy: TapHandler.ReleaseWithinBounds
         acceptedButtons: Qt.RightButton
         onTapped: menu.popup()
     }

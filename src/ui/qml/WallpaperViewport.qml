@@ -121,7 +121,7 @@ Item {
                     }
                 }
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
-                TapHandler { onTapped: side.viewport.pick() }
+                TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: side.viewport.pick() }
             }
 
             // Drop overlay.
@@ -171,6 +171,7 @@ Item {
 
         HoverHandler { id: previewHover }
         TapHandler {
+            gesturePolicy: TapHandler.ReleaseWithinBounds
             acceptedButtons: Qt.RightButton
             onTapped: (point) => actions.popup()
         }
@@ -254,7 +255,7 @@ Item {
                 color: Design.inkTertiary
             }
             HoverHandler { id: moreHover }
-            TapHandler { onTapped: actions.popup(more, 0, more.height) }
+            TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: actions.popup(more, 0, more.height) }
             ToolTipText { text: "More options"; shown: moreHover.hovered }
         }
     }

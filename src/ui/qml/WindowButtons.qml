@@ -32,6 +32,7 @@ Row {
                 color: Qt.rgba(0, 0, 0, 0.55)
             }
             TapHandler {
+                gesturePolicy: TapHandler.ReleaseWithinBounds
                 onTapped: {
                     const w = buttons.window
                     if (light.modelData.action === "close") w.close()
