@@ -128,6 +128,7 @@ menu_key() {
     local tries
     for tries in 1 2 3; do
         import -window "$1" "$WORK/menu-before.png" 2>/dev/null
+        [ "$tries" = 1 ] || echo "menu_key: pressing $2 again" >&2
         xdotool key "$2"
         wait_for 3 window_changed "$1" "$WORK/menu-before.png" && return 0
     done
@@ -147,4 +148,35 @@ pick_tray_item() {
     done
     xdotool key Return
     wait_for 5 window_unmapped "$menu" || fail "the status item's menu stayed open"
+}
+
+DRAG_SOURCE="$PLINDO_BINARY_DIR/tools/plindo-drag-source/plindo-drag-source"
+drag_source_window() { xdotool search --onlyvisible --name '^plindo-drag-source$' 2>/dev/null | head -1 | grep .; }
+
+# Drags file $1 the way a file manager offers it and drops it at point ($3, $4) of window $2 with
+# real pointer events. The button is released once the command "${@:5}" succeeds with the pointer
+# over the target (e.g. a check that the target shows it would take the drop). The source keeps
+# running (the target reads the data after the drop) until the test ends.
+drag_file_onto() {
+    local file=$1 target=$2 x=$3 y=$4 source WINDOW X Y WIDTH HEIGHT SCREEN
+    shift 4
+    "$DRAG_SOURCE" "$file" >"$WORK/drag.log" 2>&1 &
+    X_PIDS+=($!)
+    wait_for 10 drag_source_window || fail "the drag source did not come up"
+    source=$(drag_source_window)
+    xdotool windowmove --sync "$source" 0 0
+    eval "$(xdotool getwindowgeometry --shell "$target")"
+    local to_x=$((X + x)) to_y=$((Y + y))
+    eval "$(xdotool getwindowgeometry --shell "$source")"
+    local from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2)) step
+    xdotool mousemove "$from_x" "$from_y" mousedown 1
+    for step in 1 2 3 4 5 6 7 8; do
+        xdotool mousemove $((from_x + (to_x - from_x) * step / 8)) $((from_y + (to_y - from_y) * step / 8))
+    done
+    if ! wait_for 5 "$@"; then
+        xdotool mouseup 1
+        fail "the drop target did not respond to the drag"
+    fi
+    xdotool mouseup 1
+    wait_for 5 grep -q dropped "$WORK/drag.log" || fail "the drop was not taken: $(cat "$WORK/drag.log")"
 }

@@ -2,8 +2,9 @@
 # The main window's own ways in and out, with nothing saved beforehand: each side's file is chosen
 # in the open panel (a click on the empty preview, the path typed into the panel's location field),
 # Ctrl+Return applies the pair; the close button hides the window to the status item, whose "Open
-# Plindo" brings back the same window with its state, and whose "Quit Plindo" ends the app cleanly
-# and gives the desktop image back to every display.
+# Plindo" brings back the same window with its state; a file dragged from another application onto
+# a preview replaces that side until Apply saves it; "Quit Plindo" ends the app cleanly and gives
+# the desktop image back to every display.
 source "$(dirname "$0")/lib.sh"
 
 host init
@@ -80,6 +81,23 @@ on_top() {
 }
 wait_for 5 on_top || fail "the main window came back without its previews or behind another window"
 
+# A file dragged from another application onto the desktop preview replaces that side; Apply
+# saves it and the canvas shows it.
+convert -size 1600x900 xc:'#30a040' "$WORK/drop.png"
+green="48,160,64"
+drop_border=(29 220) # the preview's border turns to the accent colour while it would take a drop
+drag_file_onto "$WORK/drop.png" "$win" "${desktop_preview[@]}" \
+    window_pixel_is "$win" "${drop_border[@]}" "0,122,255"
+wait_for 5 window_pixel_is "$win" "${desktop_preview[@]}" "$green" ||
+    fail "the dropped file is not shown in the desktop preview"
+[ "$(host defaults read PlindoDesktopImagePath)" = "$WORK/desk.png" ] || fail "a drop saved the pair before Apply"
+xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+Return
+dropped_saved() { [ "$(host defaults read PlindoDesktopImagePath)" = "$WORK/drop.png" ]; }
+wait_for 10 dropped_saved || fail "Apply did not save the dropped desktop file"
+canvas_shows_drop() { screenshot 1 "$WORK/screen1.png" && [ "$(pixel_at "$WORK/screen1.png" 640 360)" = "$green" ]; }
+wait_for 10 canvas_shows_drop || fail "the desktop canvas does not show the dropped file"
+all_show "file://$WORK/lock.png" || fail "applying the dropped desktop changed the lock screen"
+
 # Quitting from the menu with the window open.
 pick_tray_item 1 # "Quit Plindo"
 end=$((SECONDS + 5))
@@ -91,6 +109,6 @@ status=0
 wait "$APP_PID" || status=$?
 APP_PID=""
 [ "$status" -eq 0 ] || fail "the app exited with status $status"
-all_show "file://$WORK/desk.png" ||
+all_show "file://$WORK/drop.png" ||
     fail "quitting did not give the desktop image back: $(host status | jq -c .displays)"
 echo "window paths: ok"
