@@ -169,6 +169,9 @@ drag_file_onto() {
     local to_x=$((X + x)) to_y=$((Y + y))
     eval "$(xdotool getwindowgeometry --shell "$source")"
     local from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2)) step
+    if [ "$to_x" -lt $((X + WIDTH)) ] && [ "$to_y" -lt $((Y + HEIGHT)) ]; then
+        fail "the drag source covers the drop point"
+    fi
     xdotool mousemove "$from_x" "$from_y" mousedown 1
     for step in 1 2 3 4 5 6 7 8; do
         xdotool mousemove $((from_x + (to_x - from_x) * step / 8)) $((from_y + (to_y - from_y) * step / 8))
