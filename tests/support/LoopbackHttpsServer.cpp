@@ -1,5 +1,6 @@
 #include "support/LoopbackHttpsServer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutexLocker>
 #include <QSslCertificate>
@@ -7,6 +8,7 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTimer>
 #include <memory>
 
 namespace plindo::test {
@@ -16,6 +18,7 @@ namespace {
 constexpr qint64 kChunk = 64 * 1024;
 constexpr qint64 kMaxQueued = 256 * 1024;
 constexpr qsizetype kMaxRequestHead = 64 * 1024;
+constexpr int kThrottleTickMs = 20;
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
@@ -44,6 +47,9 @@ public:
         QObject::connect(socket_, &QSslSocket::encryptedBytesWritten, this, [this] { pump(); });
         QObject::connect(socket_, &QSslSocket::bytesWritten, this, [this] { pump(); });
         QObject::connect(socket_, &QSslSocket::disconnected, socket_, &QObject::deleteLater);
+        throttleTick_.setSingleShot(true);
+        throttleTick_.setInterval(kThrottleTickMs);
+        QObject::connect(&throttleTick_, &QTimer::timeout, this, [this] { pump(); });
         readRequest();
     }
 
@@ -86,6 +92,8 @@ private:
         }
         body_ = response.body;
         ending_ = response.ending;
+        bytesPerSecond_ = std::max<qint64>(0, response.bytesPerSecond);
+        since_.start();
         toSend_ = total;
         if (ending_ == LoopbackHttpsServer::Ending::cutShort ||
             ending_ == LoopbackHttpsServer::Ending::stall)
@@ -107,7 +115,15 @@ private:
             return;
         while (sent_ < toSend_ &&
                socket_->bytesToWrite() + socket_->encryptedBytesToWrite() < kMaxQueued) {
-            const qint64 n = std::min(kChunk, toSend_ - sent_);
+            qint64 n = std::min(kChunk, toSend_ - sent_);
+            if (bytesPerSecond_ > 0) {
+                n = std::min(n, bytesPerSecond_ * since_.elapsed() / 1000 - sent_);
+                if (n <= 0) {
+                    if (!throttleTick_.isActive())
+                        throttleTick_.start();
+                    return;
+                }
+            }
             QByteArray chunk = file_ ? file_->read(n) : body_.mid(sent_, n);
             if (chunk.isEmpty()) {
                 socket_->abort();
@@ -133,6 +149,9 @@ private:
     LoopbackHttpsServer::Ending ending_ = LoopbackHttpsServer::Ending::complete;
     qint64 toSend_ = 0;
     qint64 sent_ = 0;
+    qint64 bytesPerSecond_ = 0;
+    QElapsedTimer since_; // since the answer began, for the throttle
+    QTimer throttleTick_; // wakes a throttled answer that has used up its allowance
 };
 
 QByteArray readAll(const QString& path) {

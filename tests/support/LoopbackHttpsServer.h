@@ -32,6 +32,9 @@ public:
         QString file;    // a file streamed from disk as the body, for large bodies
         Ending ending = Ending::complete;
         qint64 sendBytes = 0; // for `cutShort` and `stall`
+        // At most this many body bytes a second (0: as fast as the socket takes them), so that a
+        // client's progress can be watched on loopback.
+        qint64 bytesPerSecond = 0;
         QByteArray contentType = "application/octet-stream";
     };
 

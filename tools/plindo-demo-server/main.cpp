@@ -1,10 +1,13 @@
-// plindo-demo-server [--root DIR] [--port N]
+// plindo-demo-server [--root DIR] [--port N] [--throttle BYTES]
 //
 // Serves the downloads the demo catalog names (<root>/.plindo-host/demo-downloads.json) over HTTPS
-// on 127.0.0.1 (port 8443 unless told), with a certificate authority of its own whose certificate
-// it writes to <root>/.plindo-host/ca.pem, the one extra authority the host lets Plindo trust.
-// Media are generated on first start and kept in <root>/.plindo-host/demo-media. Paths whose media
-// are still being made answer 503; unknown paths 404. Runs until it is terminated.
+// on 127.0.0.1 (port 8443 unless told; 0 picks a free one), with a certificate authority of its
+// own whose certificate it writes to <root>/.plindo-host/ca.pem, the one extra authority the host
+// lets Plindo trust. Media are generated on first start and kept in <root>/.plindo-host/demo-media.
+// Paths whose media are still being made answer 503; unknown paths 404. `--throttle` sends at most
+// that many bytes a second per download, so that progress can be watched. Prints
+// "demo-server: listening on https://127.0.0.1:PORT" once it listens and
+// "demo-server: serving N of M downloads" once the media are ready. Runs until it is terminated.
 
 #include "DemoMedia.h"
 #include "support/LoopbackCertificates.h"
@@ -49,8 +52,13 @@ int main(int argc, char** argv) {
                                         QStringLiteral("DIR"));
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("The port (8443)."),
                                         QStringLiteral("N"), QStringLiteral("8443"));
+    const QCommandLineOption throttleOption(
+        QStringLiteral("throttle"),
+        QStringLiteral("At most BYTES a second per download (0, the default: no limit)."),
+        QStringLiteral("BYTES"), QStringLiteral("0"));
     parser.addOption(rootOption);
     parser.addOption(portOption);
+    parser.addOption(throttleOption);
     parser.process(app);
 
     QString root = parser.value(rootOption);
@@ -58,8 +66,11 @@ int main(int argc, char** argv) {
         root = qEnvironmentVariable("PLINDO_HOST_ROOT");
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
-    if (root.isEmpty() || !portOk || port > 65535) {
-        std::fputs("usage: plindo-demo-server [--root DIR] [--port N]\n", stderr);
+    bool throttleOk = false;
+    const qint64 throttle = parser.value(throttleOption).toLongLong(&throttleOk);
+    if (root.isEmpty() || !portOk || port > 65535 || !throttleOk || throttle < 0) {
+        std::fputs("usage: plindo-demo-server [--root DIR] [--port N] [--throttle BYTES]\n",
+                   stderr);
         return 2;
     }
     const QString state = QDir(root).absoluteFilePath(QStringLiteral(".plindo-host"));
@@ -98,8 +109,8 @@ int main(int argc, char** argv) {
         server.serveStatus(path, 503, "being prepared, try again in a moment\n");
         servable.append(download);
     }
-    std::fprintf(stderr, "demo-server: listening on https://127.0.0.1:%u (trust %s)\n", port,
-                 qPrintable(trusted));
+    std::fprintf(stderr, "demo-server: listening on https://127.0.0.1:%u (trust %s)\n",
+                 unsigned(server.port()), qPrintable(trusted));
     int ready = 0;
     for (qsizetype i = 0; i < servable.size(); ++i) {
         const QString path = servable[i].value(QStringLiteral("path")).toString();
@@ -109,7 +120,10 @@ int main(int argc, char** argv) {
             server.serveStatus(path, 500, "the demo media could not be made\n");
             continue;
         }
-        server.serveFile(path, file);
+        LoopbackHttpsServer::Response response;
+        response.file = file;
+        response.bytesPerSecond = throttle;
+        server.setResponse(path, std::move(response));
         ++ready;
     }
     std::fprintf(stderr, "demo-server: serving %d of %lld downloads\n", ready,
