@@ -80,6 +80,8 @@ on_top() {
         [ "$(pixel_at "$WORK/screen.png" $((X + desktop_preview[0])) $((Y + desktop_preview[1])))" = "$red" ]
 }
 wait_for 5 on_top || fail "the main window came back without its previews or behind another window"
+is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+wait_for 5 is_active "$win" || fail "the main window came back without the keyboard focus ($(xdotool getactivewindow))"
 
 # A file dragged from another application onto the desktop preview replaces that side; Apply
 # saves it and the canvas shows it.
