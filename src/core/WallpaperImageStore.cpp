@@ -1,5 +1,6 @@
 #include "core/WallpaperImageStore.h"
 
+#include "core/HeifImageDecoder.h"
 #include "core/ImageDecodeError.h"
 
 #include <QCache>
@@ -130,6 +131,39 @@ std::optional<QImage> toQImage(VipsImage* decoded) {
     return result;
 }
 
+// A JPEG at most `maxPixelSize` on its longer side (`longSide` before any shrinking), upright.
+// libjpeg scales by 1/2, 1/4 or 1/8 while decoding; the largest of those that still leaves at
+// least the target size does most of the work, and a resize the rest. (vips_thumbnail keeps a
+// factor of two in hand for its own filter, which for a 24-megapixel photo means decoding at
+// full size and a third more memory than the whole result.) Nothing when the file does not decode.
+VipsImage* jpegThumbnail(const QByteArray& name, int longSide, int maxPixelSize) {
+    const double factor = double(longSide) / maxPixelSize;
+    int shrink = 1;
+    for (int s : {8, 4, 2}) {
+        if (factor >= s) {
+            shrink = s;
+            break;
+        }
+    }
+    VipsRef image(vips_image_new_from_file(name.constData(), "access", VIPS_ACCESS_SEQUENTIAL,
+                                           "shrink", shrink, "fail_on", VIPS_FAIL_ON_TRUNCATED,
+                                           nullptr));
+    if (!image.image)
+        return nullptr;
+    const int loadedLongSide =
+        std::max(vips_image_get_width(image.image), vips_image_get_height(image.image));
+    VipsImage* out = nullptr;
+    if (loadedLongSide > maxPixelSize) {
+        if (vips_resize(image.image, &out, double(maxPixelSize) / loadedLongSide, nullptr) != 0)
+            return nullptr;
+        image.reset(out);
+    }
+    if (vips_autorot(image.image, &out, nullptr) != 0)
+        return nullptr;
+    image.reset(nullptr);
+    return out;
+}
+
 // Formats libvips does not know: Qt's readers, still bounded in pixels and size.
 Result<QImage> loadWithQt(const QString& path, int maxPixelSize) {
     QImageReader reader(path);
@@ -163,19 +197,34 @@ Result<QImage> WallpaperImageStore::decodeDownsampledImage(const QString& path, 
             return Error::of(ImageDecodeError::unreadable);
         return loadWithQt(path, maxPixelSize);
     }
-    const qint64 pixels =
-        qint64(vips_image_get_width(header.image)) * vips_image_get_height(header.image);
+    const int width = vips_image_get_width(header.image);
+    const int height = vips_image_get_height(header.image);
+    const char* loaderName = nullptr;
+    if (vips_image_get_string(header.image, "vips-loader", &loaderName) != 0)
+        vips_error_clear();
+    const QByteArray loader(loaderName ? loaderName : "");
     header.reset(nullptr);
+    const qint64 pixels = qint64(width) * height;
     if (pixels <= 0)
         return Error::of(ImageDecodeError::unreadable);
     if (pixels > pixelLimit)
         return Error::of(ImageDecodeError::tooLarge);
 
-    // Shrink-on-load to the bounding square, never enlarging, upright; a truncated file is an
-    // error rather than a picture padded with grey.
+    if (loader.startsWith("heifload")) {
+        if (auto decoded = HeifImageDecoder::decode(path, maxPixelSize))
+            return std::move(*decoded);
+    }
     VipsImage* thumbnail = nullptr;
-    if (vips_thumbnail(name.constData(), &thumbnail, maxPixelSize, "height", maxPixelSize, "size",
-                       VIPS_SIZE_DOWN, "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr) != 0) {
+    if (loader.startsWith("jpegload")) {
+        thumbnail = jpegThumbnail(name, std::max(width, height), maxPixelSize);
+    } else {
+        // Shrink-on-load to the bounding square, never enlarging, upright; a truncated file is
+        // an error rather than a picture padded with grey.
+        if (vips_thumbnail(name.constData(), &thumbnail, maxPixelSize, "height", maxPixelSize,
+                           "size", VIPS_SIZE_DOWN, "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr) != 0)
+            thumbnail = nullptr;
+    }
+    if (!thumbnail) {
         vips_error_clear();
         return Error::of(ImageDecodeError::unreadable);
     }

@@ -193,12 +193,33 @@ TEST_F(WallpaperImageStoreTest, aSmallImageIsNeverEnlarged) {
 }
 
 TEST_F(WallpaperImageStoreTest, theLongerSideIsLimitedForEitherOrientation) {
-    writeFilled("wide.png", 2400, 1000);
-    writeFilled("tall.png", 1000, 2400);
-    EXPECT_EQ(WallpaperImageStore::decodeDownsampledImage(path("wide.png"), 1200)->size(),
-              QSize(1200, 500));
-    EXPECT_EQ(WallpaperImageStore::decodeDownsampledImage(path("tall.png"), 1200)->size(),
-              QSize(500, 1200));
+    // JPEGs take a scaled decode (1/2, 1/4, 1/8) and a resize for the rest; other formats the
+    // general thumbnailer.
+    const struct {
+        const char* name;
+        QSize stored;
+        const char* format;
+        QSize expected;
+    } cases[] = {
+        {"wide.png", {2400, 1000}, "PNG", {1200, 500}},
+        {"tall.png", {1000, 2400}, "PNG", {500, 1200}},
+        {"wide.jpg", {4000, 1000}, "JPEG", {1200, 300}}, // 1/2, then a resize
+        {"tall.jpg", {1000, 9600}, "JPEG", {125, 1200}}, // 1/8 exactly
+        {"close.jpg", {1300, 700}, "JPEG", {1200, 646}}, // a resize alone
+    };
+    for (const auto& c : cases) {
+        // Left half red, right half blue: a shifted or mirrored result shows at the edges.
+        QImage stored(c.stored, QImage::Format_RGB32);
+        stored.fill(Qt::blue);
+        QPainter(&stored).fillRect(0, 0, c.stored.width() / 2, c.stored.height(), Qt::red);
+        writeImage(c.name, stored, c.format);
+        const auto image = WallpaperImageStore::decodeDownsampledImage(path(c.name), 1200);
+        ASSERT_TRUE(image.ok()) << c.name;
+        EXPECT_EQ(image->size(), c.expected) << c.name;
+        const int y = image->height() / 2;
+        EXPECT_GT(qRed(image->pixel(2, y)), 200) << c.name;
+        EXPECT_GT(qBlue(image->pixel(image->width() - 3, y)), 200) << c.name;
+    }
 }
 
 TEST_F(WallpaperImageStoreTest, theFilesOrientationIsApplied) {
