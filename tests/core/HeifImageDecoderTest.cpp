@@ -13,6 +13,11 @@
 
 using namespace plindo;
 
+// The fixtures are encoded with libheif's x265 encoder, which leaks a little per encoder.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+    return "leak:libx265.so\n";
+}
+
 namespace {
 
 // Writes `image` as a HEIC with libheif's HEVC encoder, in the given chroma layout and with the
