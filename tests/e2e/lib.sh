@@ -39,13 +39,14 @@ wait_for() {
 }
 
 start_x() {
-    local n
-    for n in $(seq 90 140); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-    done
-    Xvfb ":$n" -screen 0 1920x1080x24 -screen 1 1280x720x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    # The server picks a free display number itself and writes it out once it listens, so two
+    # tests started together never share one.
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -screen 1 1280x720x24 -nolisten tcp \
+        3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     X_PIDS+=($!)
-    export DISPLAY=":$n"
+    display_known() { [ -n "$(tr -d '[:space:]' <"$WORK/display")" ]; }
+    wait_for 10 display_known || fail "Xvfb did not start"
+    export DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
     wait_for 10 xdpyinfo || fail "Xvfb did not start"
     openbox >"$WORK/openbox.log" 2>&1 &
     X_PIDS+=($!)
