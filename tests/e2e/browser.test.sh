@@ -59,6 +59,11 @@ region_changed() {
     n=$(differing 6% "$5" "$WORK/region-now.png")
     [ "${n%%.*}" -gt 40 ]
 }
+# Whether the region x y w h of a fresh capture holds a picture rather than a plain fill.
+region_drawn() {
+    capture && crop "$@" "$WORK/drawn.png" &&
+        [ "$(convert "$WORK/drawn.png" -colorspace Gray -format '%[fx:standard_deviation > 0.04]' info:)" = 1 ]
+}
 # Whether the region x y w h is the same in two captures a moment apart (nothing moves there).
 region_still() {
     capture && crop "$@" "$WORK/still-a.png" && sleep 0.15 && capture && crop "$@" "$WORK/still-b.png" &&
@@ -82,6 +87,7 @@ use_tile() {
     local left=${TILE_X[$1]} bx by=$((TILE_Y + TILE_H - 22))
     bx=$((left + 49))
     [ "$2" = lock ] && bx=$((left + 151))
+    wait_for 10 region_drawn "$left" "$TILE_Y" "$TILE_W" "$TILE_H" || fail "tile $1 has no thumbnail"
     wait_for 5 region_still "$left" "$TILE_Y" "$TILE_W" "$TILE_H" || fail "tile $1 keeps changing"
     crop $((bx - 30)) $((by - 10)) 60 20 "$WORK/button-before.png"
     xdotool mousemove $((wx + bx)) $((wy + by))
