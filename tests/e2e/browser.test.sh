@@ -38,7 +38,6 @@ host defaults write PlindoDesktopImagePath -string "$WORK/desk.png"
 host defaults write PlindoLoginImagePath -string "$WORK/lock.png"
 start_app
 win=$(xdotool search --sync --onlyvisible --name '^Plindo$' | head -1)
-read -r wx wy < <(xdotool getwindowgeometry --shell "$win" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}')
 
 # Window captures: the whole app window, so points are relative to it.
 n=0
@@ -69,7 +68,13 @@ region_still() {
     capture && crop "$@" "$WORK/still-a.png" && sleep 0.15 && capture && crop "$@" "$WORK/still-b.png" &&
         [ "$(differing 2% "$WORK/still-a.png" "$WORK/still-b.png")" = 0 ]
 }
-click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; }
+# Moves the pointer to a point of the window, read where the window is now.
+point_at() {
+    local WINDOW X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    xdotool mousemove $((X + $1)) $((Y + $2))
+}
+click() { point_at "$1" "$2" && xdotool click 1; }
 search() {
     click 107 37
     xdotool key --clearmodifiers ctrl+a BackSpace
@@ -90,7 +95,7 @@ use_tile() {
     wait_for 10 region_drawn "$left" "$TILE_Y" "$TILE_W" "$TILE_H" || fail "tile $1 has no thumbnail"
     wait_for 5 region_still "$left" "$TILE_Y" "$TILE_W" "$TILE_H" || fail "tile $1 keeps changing"
     crop $((bx - 30)) $((by - 10)) 60 20 "$WORK/button-before.png"
-    xdotool mousemove $((wx + bx)) $((wy + by))
+    point_at "$bx" "$by"
     wait_for 5 region_changed $((bx - 30)) $((by - 10)) 60 20 "$WORK/button-before.png" ||
         fail "tile $1 did not show its buttons"
     capture "hover-$1-$2"
