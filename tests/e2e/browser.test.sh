@@ -37,7 +37,7 @@ convert -size 1600x900 xc:'#3060c0' "$WORK/lock.png"
 host defaults write PlindoDesktopImagePath -string "$WORK/desk.png"
 host defaults write PlindoLoginImagePath -string "$WORK/lock.png"
 start_app
-win=$(xdotool search --sync --onlyvisible --name '^Plindo$' | head -1)
+win=$(visible_window_named '^Plindo$') || fail "the main window never showed"
 
 # Window captures: the whole app window, so points are relative to it.
 n=0

@@ -184,3 +184,16 @@ drag_file_onto() {
     xdotool mouseup 1
     wait_for 5 grep -q dropped "$WORK/drag.log" || fail "the drop was not taken: $(cat "$WORK/drag.log")"
 }
+
+# Prints the id of the first visible window whose name matches $1, waiting up to $2 seconds
+# (20 when not given). xdotool's search fails outright when a window goes away while it walks
+# the tree (as the app's windows come and go at launch), so a failed search is tried again.
+visible_window_named() {
+    local name=$1 end=$((SECONDS + ${2:-20})) id
+    while :; do
+        id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -1) || id=""
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        [ $SECONDS -ge $end ] && return 1
+        sleep 0.1
+    done
+}

@@ -17,7 +17,7 @@ save_pair() {
 
 apply_from_window() {
     local win
-    win=$(xdotool search --sync --onlyvisible --name '^Plindo$' | head -1)
+    win=$(visible_window_named '^Plindo$') || fail "the main window never showed"
     xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+shift+s
 }
 

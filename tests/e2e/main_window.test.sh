@@ -27,7 +27,7 @@ start_app
 wait_for 10 window_shown || fail "a launch by the user did not show the main window"
 sleep 1.5
 window_shown || fail "the main window was hidden after a launch by the user"
-win=$(visible_window)
+win=$(visible_window_named '^Plindo$') || fail "the main window is gone"
 xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+shift+s
 lock_url="file://$WORK/lock.png"
 all_show() { [ "$(host status | jq -r --arg u "$1" '[.displays[] | .systemWallpaper == $u] | all')" = "true" ]; }
