@@ -1,9 +1,5 @@
 #include "core/HevcPictureDecoder.h"
 
-#include <QtEndian>
-#include <libheif/heif.h>
-#include <libheif/heif_plugin.h>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
