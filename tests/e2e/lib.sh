@@ -152,7 +152,6 @@ pick_tray_item() {
 }
 
 DRAG_SOURCE="$PLINDO_BINARY_DIR/tools/plindo-drag-source/plindo-drag-source"
-drag_source_window() { xdotool search --onlyvisible --name '^plindo-drag-source$' 2>/dev/null | head -1 | grep .; }
 
 # Drags file $1 the way a file manager offers it and drops it at point ($3, $4) of window $2 with
 # real pointer events. The button is released once the command "${@:5}" succeeds with the pointer
@@ -163,8 +162,7 @@ drag_file_onto() {
     shift 4
     "$DRAG_SOURCE" "$file" >"$WORK/drag.log" 2>&1 &
     X_PIDS+=($!)
-    wait_for 10 drag_source_window || fail "the drag source did not come up"
-    source=$(drag_source_window)
+    source=$(visible_window_named '^plindo-drag-source$' 10) || fail "the drag source did not come up"
     xdotool windowmove --sync "$source" 0 0
     eval "$(xdotool getwindowgeometry --shell "$target")"
     local to_x=$((X + x)) to_y=$((Y + y))
