@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
 #include <csignal>
@@ -194,4 +195,55 @@ TEST(HostTools, MalformedCommandsPrintUsageAndExit2) {
         EXPECT_TRUE(r.err.contains("usage"));
     }
     EXPECT_EQ(host.control({"wallpaper", "1", host.path("missing.png")}).status, 1);
+}
+
+// Disk failures injected into the real tool's system calls: a save that did not reach the disk
+// exits non-zero, and where the old file was not yet replaced it is still there.
+TEST(HostTools, ASaveThatFailsOnDiskIsAFailureAndKeepsTheOldState) {
+    const QString strace = QStandardPaths::findExecutable("strace");
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    struct Case {
+        QStringList command;
+        QString injection; // strace's -e inject= argument; empty: none
+        int status;
+        QString admin;       // the host state's answer afterwards
+        QString desktopPath; // the saved default afterwards
+    };
+    const QStringList admin{"admin", "cancel"};
+    const QStringList defaults{"defaults", "write", "PlindoDesktopImagePath", "-string",
+                               "/new.png"};
+    const Case cases[] = {
+        {admin, "", 0, "cancel", "/old.png"},
+        {admin, "fsync:error=EIO:when=1", 1, "approve", "/old.png"},
+        {admin, "fsync:error=EIO:when=2", 1, "cancel", "/old.png"}, // the folder's sync
+        {admin, "rename:error=EIO", 1, "approve", "/old.png"},
+        {defaults, "", 0, "approve", "/new.png"},
+        {defaults, "fsync:error=EIO:when=1", 1, "approve", "/old.png"},
+        {defaults, "fsync:error=EIO:when=2", 1, "approve", "/new.png"},
+        {defaults, "rename:error=ENOSPC", 1, "approve", "/old.png"},
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // LeakSanitizer cannot attach to a traced process.
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.command.join(' ') + " " + c.injection).toStdString());
+        HostRootFixture host;
+        ASSERT_EQ(
+            host.control({"defaults", "write", "PlindoDesktopImagePath", "-string", "/old.png"})
+                .status,
+            0);
+        QStringList arguments{"-f", "-o", "/dev/null"};
+        const QString call = c.injection.section(':', 0, 0);
+        if (!c.injection.isEmpty())
+            arguments << "-e"
+                      << "trace=" + call << "-e"
+                      << "inject=" + c.injection;
+        arguments << HostRootFixture::toolPath() << "--root" << host.root() << c.command;
+        const ProcessResult result = HostRootFixture::run(strace, arguments, environment);
+        EXPECT_EQ(result.status, c.status) << result.err.toStdString();
+        EXPECT_EQ(host.status()["admin"].toString(), c.admin);
+        EXPECT_EQ(host.control({"defaults", "read", "PlindoDesktopImagePath"}).out,
+                  (c.desktopPath + "\n").toUtf8());
+    }
 }

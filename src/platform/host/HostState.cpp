@@ -1,11 +1,12 @@
 #include "platform/host/HostState.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QUuid>
 
 namespace plindo::host {
@@ -62,12 +63,10 @@ Result<QJsonObject> HostState::update(const std::function<void(QJsonObject&)>& c
         state.insert("generatedUID", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     change(state);
 
-    QSaveFile file(root_.stateFile());
-    if (!file.open(QIODevice::WriteOnly))
-        return Error::platform(file.errorString());
-    file.write(QJsonDocument(state).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        return Error::platform(file.errorString());
+    const Result<void> written =
+        AtomicFile::write(root_.stateFile(), QJsonDocument(state).toJson(QJsonDocument::Indented));
+    if (!written)
+        return written.error();
     return state;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/host/HostUserDefaults.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -11,32 +13,6 @@
 #include <unistd.h>
 
 namespace plindo::host {
-
-namespace {
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-void syncDirectory(const QString& directory) {
-    const int fd =
-        ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-} // namespace
 
 HostUserDefaults::HostUserDefaults(QString filePath) : path_(std::move(filePath)) {}
 
@@ -94,24 +70,10 @@ void HostUserDefaults::loadLocked() const {
 }
 
 bool HostUserDefaults::writeFileLocked(const QByteArray& bytes) {
-    const QFileInfo info(path_);
-    const QString directory = info.absolutePath();
-    if (!QDir().mkpath(directory))
-        return false;
-    QByteArray tempName = QFile::encodeName(path_ + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(tempName.constData(), QFile::encodeName(path_).constData()) == 0;
-    if (!ok) {
-        ::unlink(tempName.constData());
-        return false;
-    }
-    syncDirectory(directory);
-    return true;
+    const Result<void> written = AtomicFile::write(path_, bytes, 0600);
+    if (!written)
+        qWarning().noquote() << "Plindo: " + written.error().localizedDescription();
+    return written.ok();
 }
 
 template <typename F> void HostUserDefaults::write(F change) {

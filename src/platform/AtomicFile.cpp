@@ -1,0 +1,215 @@
+#include "platform/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plindo {
+
+namespace {
+
+constexpr int noStep = -1;
+std::atomic<int> injectedStep{noStep};
+std::atomic<int> injectedError{0};
+
+// Returns the errno a save must fail with at `step`, or 0.
+int injected(AtomicFile::Step step) {
+    return injectedStep.load() == int(step) ? injectedError.load() : 0;
+}
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+Error failure(const QString& what, const QString& path, int error) {
+    return Error::platform(what + QStringLiteral(" “") + path + QStringLiteral("”: ") +
+                           systemError(error));
+}
+
+const QString marker = QStringLiteral(".plindo-tmp-");
+
+// A temporary name stays within the 255 bytes a file name may have, whatever the target's length.
+constexpr qsizetype maxStemBytes = 160;
+
+QString temporaryPattern(const QString& target) {
+    const QFileInfo info(target);
+    QByteArray stem = QFile::encodeName(info.fileName());
+    if (stem.size() > maxStemBytes) {
+        stem.truncate(maxStemBytes);
+        // Cut on a character boundary so that the name stays readable.
+        while (!stem.isEmpty() && (uchar(stem.back()) & 0xC0) == 0x80)
+            stem.chop(1);
+        if (!stem.isEmpty() && uchar(stem.back()) >= 0xC0)
+            stem.chop(1);
+    }
+    return info.absolutePath() + QStringLiteral("/.") + QFile::decodeName(stem) + marker +
+           QString::number(::getpid()) + QStringLiteral("-XXXXXX");
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+int syncFolder(const QString& folder) {
+    if (const int error = injected(AtomicFile::Step::syncFolder))
+        return error;
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
+} // namespace
+
+AtomicFile::FailureInjection::FailureInjection(Step step, int error) {
+    injectedError.store(error);
+    injectedStep.store(int(step));
+}
+
+AtomicFile::FailureInjection::~FailureInjection() {
+    injectedStep.store(noStep);
+}
+
+bool AtomicFile::isTemporaryName(const QString& fileName) {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\..*\.plindo-tmp-\d+-[A-Za-z0-9]{6}$)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return pattern.match(fileName).hasMatch();
+}
+
+void AtomicFile::removeStaleTemporaries(const QString& folder) {
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList({QStringLiteral(".*") + marker + QStringLiteral("*")},
+                      QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (!isTemporaryName(name))
+            continue;
+        const qsizetype start = name.lastIndexOf(marker) + marker.size();
+        const qsizetype end = name.lastIndexOf(QLatin1Char('-'));
+        bool ok = false;
+        const qint64 pid = QStringView(name).sliced(start, end - start).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid == ::getpid())
+            continue;
+        // A writer that still runs (or that we may not signal) may be about to rename its file.
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        QFile::remove(dir.filePath(name));
+    }
+}
+
+AtomicFile::Temporary::Temporary(QString target, mode_t permissions)
+    : target_(QFileInfo(target).absoluteFilePath()), permissions_(permissions) {}
+
+AtomicFile::Temporary::~Temporary() {
+    if (!committed_)
+        discard();
+}
+
+void AtomicFile::Temporary::discard() {
+    if (!temporary_.isEmpty())
+        ::unlink(QFile::encodeName(temporary_).constData());
+    temporary_.clear();
+}
+
+Result<void> AtomicFile::Temporary::open() {
+    discard();
+    committed_ = false;
+    const QString folder = QFileInfo(target_).absolutePath();
+    if (!QDir().mkpath(folder))
+        return Error::platform(QStringLiteral("The folder “%1” could not be created").arg(folder));
+    removeStaleTemporaries(folder);
+    if (const int error = injected(Step::create))
+        return failure(QStringLiteral("Could not create a temporary file for"), target_, error);
+    QByteArray name = QFile::encodeName(temporaryPattern(target_));
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return failure(QStringLiteral("Could not create a temporary file for"), target_, errno);
+    temporary_ = QFile::decodeName(name);
+    const bool ok = ::fchmod(fd, permissions_) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!ok) {
+        discard();
+        return failure(QStringLiteral("Could not set the permissions of"), target_, error);
+    }
+    return {};
+}
+
+Result<void> AtomicFile::Temporary::commit() {
+    if (temporary_.isEmpty())
+        return Error::platform(QStringLiteral("Nothing was written for “%1”").arg(target_));
+    const QByteArray temporaryName = QFile::encodeName(temporary_);
+    int error = injected(Step::sync);
+    if (!error) {
+        const int fd = ::open(temporaryName.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = errno;
+        } else {
+            if (::fsync(fd) != 0)
+                error = errno;
+            ::close(fd);
+        }
+    }
+    if (error) {
+        discard();
+        return failure(QStringLiteral("Could not save"), target_, error);
+    }
+    error = injected(Step::rename);
+    if (!error && ::rename(temporaryName.constData(), QFile::encodeName(target_).constData()) != 0)
+        error = errno;
+    if (error) {
+        discard();
+        return failure(QStringLiteral("Could not replace"), target_, error);
+    }
+    committed_ = true;
+    temporary_.clear();
+    // Until the folder is synced, the rename itself may be lost; a failure there is a failure.
+    if (const int folderError = syncFolder(QFileInfo(target_).absolutePath()))
+        return failure(QStringLiteral("Could not save the folder of"), target_, folderError);
+    return {};
+}
+
+Result<void> AtomicFile::write(const QString& path, const QByteArray& bytes, mode_t permissions) {
+    Temporary file(path, permissions);
+    if (Result<void> opened = file.open(); !opened)
+        return opened;
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failure(QStringLiteral("Could not write"), path, errno);
+    int error = injected(Step::write);
+    if (!error && !writeAll(fd, bytes))
+        error = errno;
+    // A deferred write error (a full disk on a network file system) shows only here.
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (error)
+        return failure(QStringLiteral("Could not write"), path, error);
+    return file.commit();
+}
+
+} // namespace plindo
