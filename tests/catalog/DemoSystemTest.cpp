@@ -7,6 +7,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,6 +98,28 @@ TEST_F(DemoSystem, EveryPictureIsInTheFormatItsNameSays) {
         }
     }
     EXPECT_LT(total, 30 * 1024 * 1024);
+}
+
+TEST_F(DemoSystem, ColourPicturesLookLikeTheirNames) {
+    const struct {
+        const char* file;
+        int hueFrom, hueTo; // the hue range people call that colour
+    } cases[] = {
+        {"Mac Blue.png", 195, 245},  {"Mac Purple.png", 255, 295}, {"iMac Green.png", 90, 150},
+        {"iMac Yellow.png", 40, 65}, {"Hello Orange.png", 15, 40},
+    };
+    const QString folder = paths.system("/System/Library/Desktop Pictures");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QImage image(folder + '/' + QString::fromLatin1(c.file));
+        ASSERT_FALSE(image.isNull());
+        // The picture's mean colour, by scaling it down to one pixel.
+        const QColor mean =
+            image.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
+        EXPECT_GE(mean.hsvHue(), c.hueFrom) << mean.name().toStdString();
+        EXPECT_LE(mean.hsvHue(), c.hueTo) << mean.name().toStdString();
+        EXPECT_GE(mean.hsvSaturation(), 80) << mean.name().toStdString();
+    }
 }
 
 TEST_F(DemoSystem, DownloadListCoversEveryEntryThatIsNotOnDisk) {

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <plist/plist.h>
 #include <vector>
 
@@ -109,6 +110,24 @@ QImage colourField(int width, int height, QColor colour, quint32 seed) {
     }
     p.end();
     return image;
+}
+
+// The colour a "colours" picture is named after ("Hello Orange" is orange), or nothing for a
+// picture whose name names no colour.
+std::optional<QColor> namedColour(const QString& name) {
+    static const struct {
+        const char* word;
+        int hue;
+    } colours[] = {{"Blue", 215}, {"Purple", 275}, {"Green", 125}, {"Yellow", 50}, {"Orange", 28}};
+    if (!name.startsWith(QLatin1String("Mac ")) && !name.startsWith(QLatin1String("iMac ")) &&
+        !name.startsWith(QLatin1String("Hello ")))
+        return std::nullopt;
+    const QString word = name.section(QLatin1Char(' '), -1);
+    for (const auto& colour : colours) {
+        if (word == QLatin1String(colour.word))
+            return QColor::fromHsv(colour.hue, 190, 220);
+    }
+    return std::nullopt;
 }
 
 bool ensureFolder(const QString& file) {
@@ -340,13 +359,9 @@ void generateDemoSystem(const QString& rootPath) {
     for (const Still& still : stills) {
         ++seed;
         const QString name = QString::fromUtf8(still.name);
-        const bool colours = name.startsWith(QLatin1String("Mac ")) ||
-                             name.startsWith(QLatin1String("iMac ")) ||
-                             name.startsWith(QLatin1String("Hello"));
+        const std::optional<QColor> colour = namedColour(name);
         const QImage image =
-            colours ? colourField(kWidth, kHeight, QColor::fromHsv(int(seed * 47 % 360), 150, 200),
-                                  seed)
-                    : landscape(kWidth, kHeight, seed);
+            colour ? colourField(kWidth, kHeight, *colour, seed) : landscape(kWidth, kHeight, seed);
         const QString folder = still.subfolder ? desktop + QStringLiteral("/.wallpapers/") +
                                                      QString::fromUtf8(still.subfolder)
                                                : desktop;
