@@ -76,7 +76,8 @@ protected:
         QFile ca(certificates->caFile);
         ASSERT_TRUE(ca.open(QIODevice::ReadOnly));
         settings.extraCertificateAuthorities = ca.readAll();
-        settings.stallTimeout = std::chrono::seconds(1);
+        // Generous: no test here waits for the stall time-out, and a busy machine must not hit it.
+        settings.stallTimeout = std::chrono::seconds(120);
         destination = dir.filePath(QStringLiteral("out/file.bin"));
         QDir().mkpath(dir.filePath(QStringLiteral("out")));
     }
@@ -136,7 +137,6 @@ TEST_F(DelegateTransfer, CancellingBeforeTheStartFetchesNothing) {
 }
 
 TEST_F(DelegateTransfer, CancellingFromAnotherThreadWakesAStalledTransfer) {
-    settings.stallTimeout = std::chrono::seconds(120);
     test::LoopbackHttpsServer::Response response;
     response.body = QByteArray(100000, 'y');
     response.ending = test::LoopbackHttpsServer::Ending::stall;

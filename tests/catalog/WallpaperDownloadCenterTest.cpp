@@ -66,7 +66,9 @@ protected:
                           return ToolOutput{process.exitCode(), process.readAllStandardOutput(),
                                             process.readAllStandardError()};
                       });
-        center_.emplace(host.platform, catalog, settings(std::chrono::seconds(1)));
+        // Generous: only a test that exercises the stall time-out sets a short one, so a slow or
+        // busy machine cannot turn a healthy transfer into "The request timed out."
+        center_.emplace(host.platform, catalog, settings(std::chrono::seconds(120)));
     }
 
     void TearDown() override {
@@ -163,9 +165,14 @@ TEST_F(DownloadCenter, AnAerialLandsInTheAerialsFolderWithStepwiseProgress) {
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_LE(seen.size(), 101);
     EXPECT_EQ(seen.last(), 1.0);
-    for (qsizetype i = 1; i < seen.size(); ++i)
+    // Every step moves by at least 0.01, except the final 1.0, which always comes and may follow
+    // closely on the one before it.
+    for (qsizetype i = 1; i + 1 < seen.size(); ++i)
         EXPECT_GE(seen[i] - seen[i - 1], 0.01 - 1e-9)
             << "step " << i << " of " << seen.size() << ": " << seen[i];
+    if (seen.size() >= 2) {
+        EXPECT_GT(seen.last(), seen[seen.size() - 2]);
+    }
     EXPECT_GT(seen.first(), 0.0);
     EXPECT_TRUE(center_->progress().isEmpty());
     EXPECT_FALSE(center_->isDownloading(QStringLiteral("A1")));
@@ -210,11 +217,13 @@ TEST_F(DownloadCenter, BrokenTransfersFailLeaveNothingAndKeepTheEntryListedAsBef
     struct Case {
         const char* what;
         Ending ending;
+        std::chrono::seconds stall; // short only where the stall time-out is what is tested
         UrlLoadingError expected;
     };
     const Case cases[] = {
-        {"body cut short", Ending::cutShort, UrlLoadingError::networkConnectionLost},
-        {"stalled server", Ending::stall, UrlLoadingError::timedOut},
+        {"body cut short", Ending::cutShort, std::chrono::seconds(120),
+         UrlLoadingError::networkConnectionLost},
+        {"stalled server", Ending::stall, std::chrono::seconds(1), UrlLoadingError::timedOut},
     };
     // A dynamic picture the catalog lists with a download from the loopback server.
     touch(desktopPictures() + QStringLiteral("/.thumbnails/BRK.heic"));
@@ -224,6 +233,7 @@ TEST_F(DownloadCenter, BrokenTransfersFailLeaveNothingAndKeepTheEntryListedAsBef
                            {"_DownloadSize", 4096}}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        center_.emplace(host.platform, catalog, settings(c.stall));
         const auto before = catalog.items(true);
         const auto* entry = find(before, QStringLiteral("dynamic-BRK"));
         ASSERT_TRUE(entry);

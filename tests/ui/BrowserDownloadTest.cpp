@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(ca.open(QIODevice::ReadOnly));
         DownloadSettings settings;
         settings.extraCertificateAuthorities = ca.readAll();
-        settings.stallTimeout = std::chrono::seconds(5);
+        settings.stallTimeout = std::chrono::seconds(120); // no test here waits for it
         catalog.makeDirectories();
         center.emplace(host.platform, catalog, settings);
         backend.emplace(catalog, *center);
