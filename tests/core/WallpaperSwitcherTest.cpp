@@ -2,8 +2,10 @@
 // quit.
 #include "SwitcherHarness.h"
 #include "support/Await.h"
+#include "support/LogCapture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace plindo;
@@ -371,17 +373,50 @@ TEST(WallpaperSwitcherApply, TrackedSetSkipsRecordingDisplaysWithoutNumber) {
 }
 
 TEST(WallpaperSwitcherApply, TwoOverlappingAppliesTheLastToFinishWins) {
-    SwitcherHarness h;
-    WallpaperSwitcher& s = h.make();
-    const QUrl first = h.image("first.png");
-    const QUrl second = h.image("second.png");
-    auto a = s.applyAndArm(DesktopSource::image(first), LoginSource::image(first));
-    auto b = await(s.applyAndArm(DesktopSource::image(second), LoginSource::image(second)));
-    ASSERT_TRUE(waitUntil([&] { return h.stateChangedCount() == 2; }));
-    EXPECT_TRUE(b && b->ok());
-    const QString saved = *h.saved("PlindoDesktopImagePath");
-    EXPECT_EQ(*s.savedDesktopURL(), QUrl::fromLocalFile(saved));
-    EXPECT_EQ(*s.savedLoginURL(), QUrl::fromLocalFile(*h.saved("PlindoLoginImagePath")));
+    // Both applies wait on the live lock screen; the test lets them finish in either order.
+    struct Case {
+        const char* name;
+        int finishesFirst; // 0: the apply started first, 1: the one started second
+    };
+    const Case cases[] = {{"started first finishes last", 1}, {"started last finishes last", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwitcherHarness h;
+        h.live.holdSets = true;
+        WallpaperSwitcher& s = h.make();
+        const QUrl desktops[] = {h.image("first.png"), h.image("second.png")};
+        const QUrl videos[] = {h.file("first.mov"), h.file("second.mov")};
+        auto first =
+            s.applyAndArm(DesktopSource::image(desktops[0]), LoginSource::video(videos[0]));
+        auto second =
+            s.applyAndArm(DesktopSource::image(desktops[1]), LoginSource::video(videos[1]));
+        auto waitForFirst = [&]() -> QCoro::Task<Result<QString>> {
+            Result<QString> r = co_await std::move(first);
+            co_return r;
+        }();
+        auto waitForSecond = [&]() -> QCoro::Task<Result<QString>> {
+            Result<QString> r = co_await std::move(second);
+            co_return r;
+        }();
+        ASSERT_EQ(h.live.heldSets.size(), 2);
+        EXPECT_EQ(h.stateChangedCount(), 0);
+
+        const int last = 1 - c.finishesFirst;
+        h.live.releaseSet(c.finishesFirst);
+        ASSERT_TRUE(waitUntil([&] { return h.stateChangedCount() == 1; }));
+        EXPECT_EQ(*s.savedDesktopURL(), desktops[c.finishesFirst]);
+        h.live.releaseSet(last);
+        ASSERT_TRUE(waitUntil([&] { return h.stateChangedCount() == 2; }));
+
+        const auto a = await(std::move(waitForFirst));
+        const auto b = await(std::move(waitForSecond));
+        ASSERT_TRUE(a && b);
+        EXPECT_TRUE(a->ok() && b->ok());
+        EXPECT_EQ(*s.savedDesktopURL(), desktops[last]);
+        EXPECT_EQ(*s.savedLoginURL(), videos[last]);
+        EXPECT_EQ(*h.saved("PlindoDesktopImagePath"), desktops[last].toLocalFile());
+        EXPECT_EQ(*h.saved("PlindoLoginImagePath"), videos[last].toLocalFile());
+    }
 }
 
 // ---- launch re-apply
@@ -451,16 +486,19 @@ TEST(WallpaperSwitcherLaunch, LockVideoIsReactivated) {
         const char* name;
         std::optional<Result<std::optional<QUrl>>> answer; // none: no live lock screen
         bool rearmed;
+        const char* logged; // the line after "Plindo: could not restore live lock screen PATH: "
     };
     const QUrl replacement = QUrl::fromLocalFile("/Aerials/NEW.mov");
     const Case cases[] = {
-        {"same", Result<std::optional<QUrl>>(std::optional<QUrl>()), false},
-        {"replaced", Result<std::optional<QUrl>>(std::optional<QUrl>(replacement)), true},
-        {"failed", Result<std::optional<QUrl>>(Error("LiveWallpaperError", 2, "gone")), false},
-        {"unavailable", std::nullopt, false},
+        {"same", Result<std::optional<QUrl>>(std::optional<QUrl>()), false, nullptr},
+        {"replaced", Result<std::optional<QUrl>>(std::optional<QUrl>(replacement)), true, nullptr},
+        {"failed", Result<std::optional<QUrl>>(Error("LiveWallpaperError", 2, "gone")), false,
+         "gone"},
+        {"unavailable", std::nullopt, false, "Live lock screens are not available on this system."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        LogCapture log;
         SwitcherHarness h;
         const QUrl desktop = h.image("desktop.png");
         const QUrl video = h.file("aerial.mov");
@@ -476,6 +514,11 @@ TEST(WallpaperSwitcherLaunch, LockVideoIsReactivated) {
         }
         EXPECT_EQ(*s.savedLoginURL(), c.rearmed ? replacement : video);
         EXPECT_EQ(h.stateChangedCount(), c.rearmed ? 1 : 0);
+        QStringList expectedLog;
+        if (c.logged)
+            expectedLog << "Plindo: could not restore live lock screen " + video.toLocalFile() +
+                               ": " + QString::fromUtf8(c.logged);
+        EXPECT_EQ(log.captured().filter(QRegularExpression("^Plindo: ")), expectedLog);
         EXPECT_TRUE(s.canvas().content());
         // A video lock screen is never set on the displays.
         h.p.scheduler.advanceSeconds(10);
