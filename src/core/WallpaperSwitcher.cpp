@@ -109,6 +109,16 @@ Result<DesktopSource> WallpaperSwitcher::requireDesktop() const {
     return Error::of(WallpaperSwitcherError::missingDesktopImage);
 }
 
+std::optional<QUrl> WallpaperSwitcher::shownSystemImage() const {
+    const QList<Display> displays = platform_.screens->screens();
+    if (displays.isEmpty())
+        return std::nullopt;
+    const std::optional<QUrl> shown = platform_.desktopPictures->desktopImageUrl(displays.first());
+    if (!shown || !shown->isLocalFile() || !ImageFiles::isImage(shown->toLocalFile()))
+        return std::nullopt;
+    return shown;
+}
+
 void WallpaperSwitcher::persistDesktopSource() {
     if (!desktopSource_)
         return;
@@ -121,17 +131,30 @@ QCoro::Task<Result<QString>> WallpaperSwitcher::applyAndArm(std::optional<Deskto
                                                             bool legacyInstall) {
     if (isPaused_)
         co_return Error::of(WallpaperSwitcherError::paused);
+    // With one side given (a first choice made in the browser), the other side may fall back to
+    // what the system shows now, so that a first choice does not need a second one.
+    const bool oneSideGiven = desktop.has_value() != login.has_value();
     if (!login) {
         Result<LoginSource> saved = requireLogin();
-        if (!saved)
-            co_return saved.error();
-        login = saved.value();
+        if (saved) {
+            login = saved.value();
+        } else {
+            const std::optional<QUrl> shown = oneSideGiven ? shownSystemImage() : std::nullopt;
+            if (!shown)
+                co_return saved.error();
+            login = LoginSource::image(*shown);
+        }
     }
     if (!desktop) {
         Result<DesktopSource> saved = requireDesktop();
-        if (!saved)
-            co_return saved.error();
-        desktop = saved.value();
+        if (saved) {
+            desktop = saved.value();
+        } else {
+            const std::optional<QUrl> shown = oneSideGiven ? shownSystemImage() : std::nullopt;
+            if (!shown)
+                co_return saved.error();
+            desktop = DesktopSource::image(*shown);
+        }
     }
 
     QPointer<WallpaperSwitcher> self(this);

@@ -60,8 +60,10 @@ public:
     // pair again. Runs its effects even when the value does not change.
     void setPaused(bool paused);
 
-    // Applies a pair from a window: the given choices, or the saved ones where none is given. An
-    // image lock screen is set on every display (and installed as the legacy login image when
+    // Applies a pair from a window: the given choices, or the saved ones where none is given; when
+    // only one side is given and the other has no usable saved choice, the other side is the image
+    // the main display shows now (failing with that side's "Choose ..." error when there is none).
+    // An image lock screen is set on every display (and installed as the legacy login image when
     // `legacyInstall` holds on OS 25 and lower); a video goes to the live lock screen. Only a
     // successful apply arms the pair; the result is the message to show.
     QCoro::Task<Result<QString>> applyAndArm(std::optional<DesktopSource> desktop,
@@ -93,6 +95,8 @@ public:
     bool hasValidChoices() const;
     Result<LoginSource> requireLogin() const;
     Result<DesktopSource> requireDesktop() const;
+    // The image file the main display shows as its system wallpaper now, if there is one.
+    std::optional<QUrl> shownSystemImage() const;
     void persistDesktopSource();
 
     // The poster frame file the catalog keeps for a video.

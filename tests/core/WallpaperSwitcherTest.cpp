@@ -192,6 +192,84 @@ TEST(WallpaperSwitcherApply, RefusalsBeforeAnyWork) {
     }
 }
 
+TEST(WallpaperSwitcherApply, ASideNotGivenFallsBackToWhatTheMainDisplayShows) {
+    enum class Given { desktop, login };
+    enum class Saved { nothing, missingFile, usable };
+    enum class Shown { image, nothing, notAnImage };
+    struct Case {
+        const char* name;
+        Given given;
+        Saved otherSaved;
+        Shown mainShows;
+        std::optional<WallpaperSwitcherError> refusal; // none: the apply goes through
+    };
+    const Case cases[] = {
+        {"desktop first, shown image as lock", Given::desktop, Saved::nothing, Shown::image, {}},
+        {"lock first, shown image as desktop", Given::login, Saved::nothing, Shown::image, {}},
+        {"saved lock file gone", Given::desktop, Saved::missingFile, Shown::image, {}},
+        {"saved desktop file gone", Given::login, Saved::missingFile, Shown::image, {}},
+        {"saved lock kept", Given::desktop, Saved::usable, Shown::image, {}},
+        {"saved desktop kept", Given::login, Saved::usable, Shown::image, {}},
+        {"nothing shown, no lock", Given::desktop, Saved::nothing, Shown::nothing,
+         WallpaperSwitcherError::missingLockImage},
+        {"nothing shown, no desktop", Given::login, Saved::nothing, Shown::nothing,
+         WallpaperSwitcherError::missingDesktopImage},
+        {"no image shown, no lock", Given::desktop, Saved::missingFile, Shown::notAnImage,
+         WallpaperSwitcherError::missingLockImage},
+        {"no image shown, no desktop", Given::login, Saved::nothing, Shown::notAnImage,
+         WallpaperSwitcherError::missingDesktopImage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwitcherHarness h;
+        const QUrl chosen = h.image("chosen.png", Qt::red);
+        const QUrl saved = h.image("saved.png", Qt::green);
+        const QUrl onMain = h.image("main.png", Qt::yellow);
+        const QUrl onSecond = h.image("second.png", Qt::cyan);
+        const QUrl notAnImage = h.file("notes.png", "not a picture");
+        const char* otherPathKey =
+            c.given == Given::desktop ? "PlindoLoginImagePath" : "PlindoDesktopImagePath";
+        if (c.otherSaved != Saved::nothing)
+            h.p.defaults.setString(otherPathKey, saved.toLocalFile());
+        if (c.otherSaved == Saved::missingFile)
+            QFile::remove(saved.toLocalFile());
+        if (c.mainShows != Shown::nothing)
+            h.p.desktopPictures.show(1, c.mainShows == Shown::image ? onMain : notAnImage);
+        h.p.desktopPictures.show(2, onSecond); // not the main display: never used
+        WallpaperSwitcher& s = h.make();
+        h.p.desktopPictures.clearCalls();
+
+        auto result = c.given == Given::desktop
+                          ? await(s.applyAndArm(DesktopSource::image(chosen), std::nullopt))
+                          : await(s.applyAndArm(std::nullopt, LoginSource::image(chosen)));
+        ASSERT_TRUE(result);
+        if (c.refusal) {
+            ASSERT_FALSE(result->ok());
+            EXPECT_TRUE(result->error().is(*c.refusal));
+            EXPECT_EQ(result->error().localizedDescription(),
+                      *c.refusal == WallpaperSwitcherError::missingLockImage
+                          ? "Choose a lock-screen image first, then try again."
+                          : "Choose a desktop wallpaper first, then try again.");
+            EXPECT_TRUE(h.p.desktopPictures.calls().isEmpty());
+            EXPECT_EQ(h.stateChangedCount(), 0);
+            EXPECT_FALSE(h.saved(c.given == Given::desktop ? "PlindoDesktopImagePath"
+                                                           : "PlindoLoginImagePath"));
+            continue;
+        }
+        ASSERT_TRUE(result->ok()) << result->error().localizedDescription().toStdString();
+        const QUrl other = c.otherSaved == Saved::usable ? saved : onMain;
+        const QUrl desktop = c.given == Given::desktop ? chosen : other;
+        const QUrl login = c.given == Given::desktop ? other : chosen;
+        EXPECT_EQ(*s.savedDesktopURL(), desktop);
+        EXPECT_EQ(*s.savedLoginURL(), login);
+        EXPECT_EQ(*h.saved("PlindoLoginSourceKind"), "image");
+        EXPECT_EQ(*h.saved("PlindoDesktopSourceKind"), "image");
+        EXPECT_EQ(h.p.desktopPictures.shown(1), login);
+        EXPECT_EQ(h.p.desktopPictures.shown(2), login);
+        EXPECT_EQ(h.stateChangedCount(), 1);
+    }
+}
+
 TEST(WallpaperSwitcherApply, SavedPairIsAppliedAgainWhenNothingIsGiven) {
     SwitcherHarness h;
     const QUrl desktop = h.image("desktop.png");
