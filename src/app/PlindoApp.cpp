@@ -33,8 +33,6 @@
 #include "ui/UiServices.h"
 
 #include <QGuiApplication>
-#include <QKeySequence>
-#include <QShortcut>
 #include <QWindow>
 #include <cstdio>
 #include <unistd.h>
@@ -138,13 +136,6 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
                                 ? std::nullopt
                                 : std::optional<QString>(QCoreApplication::applicationVersion());
     p.mainWindow = std::make_unique<MainWindow>(services);
-
-    // "Apply Wallpapers" (Command+Shift+S on macOS) applies what the main window shows.
-    if (QWindow* window = p.mainWindow->window()) {
-        auto* apply = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), window);
-        QObject::connect(apply, &QShortcut::activated, &p.notifications,
-                         [&p] { p.notifications.post(Notifications::setWallpapers); });
-    }
 
     AppDelegate::Steps steps;
     steps.registerQuitHandler = [&p] {

@@ -62,6 +62,9 @@ QColor Design::warning() const {
 QColor Design::accent() const {
     return dynamic(QColor(0x00, 0x7A, 0xFF), QColor(0x0A, 0x84, 0xFF));
 }
+QColor Design::destructive() const {
+    return dynamic(QColor(0xFF, 0x3B, 0x30), QColor(0xFF, 0x45, 0x3A));
+}
 // The backdrop that stands in for the under-window material: a soft, slightly cool gradient.
 QColor Design::windowBackground() const {
     return dynamic(QColor(0xF6, 0xF5, 0xF8), QColor(0x23, 0x23, 0x27));

@@ -32,6 +32,8 @@ class Design : public QObject {
     Q_PROPERTY(QColor success READ success NOTIFY appearanceChanged)
     Q_PROPERTY(QColor warning READ warning NOTIFY appearanceChanged)
     Q_PROPERTY(QColor accent READ accent NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor onAccent READ onAccent CONSTANT)
+    Q_PROPERTY(QColor destructive READ destructive NOTIFY appearanceChanged)
     Q_PROPERTY(QColor windowBackground READ windowBackground NOTIFY appearanceChanged)
     Q_PROPERTY(QColor windowBackgroundEnd READ windowBackgroundEnd NOTIFY appearanceChanged)
     Q_PROPERTY(QColor glassFill READ glassFill NOTIFY appearanceChanged)
@@ -70,6 +72,10 @@ public:
     QColor success() const;
     QColor warning() const;
     QColor accent() const;
+    // Text on an accent fill (a highlighted menu item, a prominent button).
+    static QColor onAccent() { return QColor(Qt::white); }
+    // The system red that marks an action that throws something away.
+    QColor destructive() const;
     QColor windowBackground() const;
     QColor windowBackgroundEnd() const;
     QColor glassFill() const;

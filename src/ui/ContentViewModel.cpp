@@ -147,6 +147,28 @@ void ContentViewModel::syncCardsFromSwitcher() {
     emit statusChanged(); // the saved pair may have changed under the same choices
 }
 
+QKeySequence ContentViewModel::applyCommandSequence() {
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+}
+
+QKeySequence ContentViewModel::applyButtonSequence() {
+    return QKeySequence(Qt::CTRL | Qt::Key_Return);
+}
+
+QString ContentViewModel::applyCommandKeys() {
+    return applyCommandSequence().toString(QKeySequence::NativeText);
+}
+
+QString ContentViewModel::applyButtonHelp() {
+    return QStringLiteral("Apply both wallpapers (%1)")
+        .arg(applyButtonSequence().toString(QKeySequence::NativeText));
+}
+
+void ContentViewModel::postApplyCommand() {
+    if (platform_.notifications)
+        platform_.notifications->post(Notifications::setWallpapers);
+}
+
 void ContentViewModel::applyWallpapers() {
     if (desktopImage_.isEmpty() || loginImage_.isEmpty())
         return;

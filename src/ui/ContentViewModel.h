@@ -7,6 +7,7 @@
 #include "ui/WallpaperViewportModel.h"
 
 #include <QCoro/QCoroTask>
+#include <QKeySequence>
 #include <QObject>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -56,6 +57,8 @@ class ContentViewModel : public QObject {
     Q_PROPERTY(QString alertTitle READ alertTitle NOTIFY alertChanged)
     Q_PROPERTY(QString alertMessage READ alertMessage NOTIFY alertChanged)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    Q_PROPERTY(QString applyCommandKeys READ applyCommandKeys CONSTANT)
+    Q_PROPERTY(QString applyButtonHelp READ applyButtonHelp CONSTANT)
 
 public:
     static constexpr int toastMilliseconds = ToastTimer::milliseconds;
@@ -98,6 +101,12 @@ public:
     QString alertTitle() const { return alert_ ? alert_->first : QString(); }
     QString alertMessage() const { return alert_ ? alert_->second : QString(); }
     QString versionText() const { return QStringLiteral("Version ") + version_; }
+    // The "Apply Wallpapers" command's key and the Apply button's, as this platform writes them
+    // ("Ctrl+Shift+S" here, "⇧⌘S" on a Mac).
+    static QKeySequence applyCommandSequence();
+    static QKeySequence applyButtonSequence();
+    static QString applyCommandKeys();
+    static QString applyButtonHelp();
 
     // The switch handlers: each runs when the bound value changes.
     void setPaused(bool paused);
@@ -113,6 +122,8 @@ public:
     // Runs each time the window appears.
     Q_INVOKABLE void appear();
     Q_INVOKABLE void applyWallpapers();
+    // The "Apply Wallpapers" command: posts "PlindoSetWallpapers" for whichever window observes it.
+    Q_INVOKABLE void postApplyCommand();
     Q_INVOKABLE void swap();
     Q_INVOKABLE void resume();
     Q_INVOKABLE void dismissToast();

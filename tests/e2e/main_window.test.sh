@@ -28,10 +28,38 @@ wait_for 10 window_shown || fail "a launch by the user did not show the main win
 sleep 1.5
 window_shown || fail "the main window was hidden after a launch by the user"
 win=$(visible_window_named '^Plindo$') || fail "the main window is gone"
-xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+shift+s
+# The saved pair is applied at launch, so the command is tried on a pair only it can arm: the
+# window's swap button exchanges the two cards without applying them.
 lock_url="file://$WORK/lock.png"
+desk_url="file://$WORK/desk.png"
 all_show() { [ "$(host status | jq -r --arg u "$1" '[.displays[] | .systemWallpaper == $u] | all')" = "true" ]; }
-wait_for 10 all_show "$lock_url" || fail "Apply Wallpapers did not arm the pair: $(host status | jq -c .displays)"
+wait_for 10 all_show "$lock_url" || fail "the saved pair was not applied at launch"
+saved_pair_is() {
+    [ "$(host defaults read PlindoDesktopImagePath)" = "$1" ] &&
+        [ "$(host defaults read PlindoLoginImagePath)" = "$2" ]
+}
+swap_button=(379 217)
+xdotool windowactivate --sync "$win" mousemove --window "$win" "${swap_button[@]}" click 1
+sleep 1
+saved_pair_is "$WORK/desk.png" "$WORK/lock.png" || fail "the swap button saved the pair before Apply"
+all_show "$lock_url" || fail "the swap button changed the system wallpaper before Apply"
+xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+shift+s
+wait_for 10 saved_pair_is "$WORK/lock.png" "$WORK/desk.png" ||
+    fail "Ctrl+Shift+S (Apply Wallpapers) did not save the swapped pair"
+wait_for 10 all_show "$desk_url" ||
+    fail "Ctrl+Shift+S (Apply Wallpapers) did not arm the swapped pair: $(host status | jq -c .displays)"
+# The same command from the window's context menu, which shows it with its key.
+xdotool mousemove --window "$win" "${swap_button[@]}" click 1
+sleep 1
+saved_pair_is "$WORK/lock.png" "$WORK/desk.png" || fail "the swap button saved the pair before Apply"
+menu_at=(400 420)
+xdotool mousemove --window "$win" "${menu_at[@]}" click 3
+sleep 0.7
+xdotool mousemove --window "$win" $((menu_at[0] + 60)) $((menu_at[1] + 17)) click 1
+wait_for 10 saved_pair_is "$WORK/desk.png" "$WORK/lock.png" ||
+    fail "\"Apply Wallpapers\" in the window's menu did not save the swapped pair"
+wait_for 10 all_show "$lock_url" ||
+    fail "\"Apply Wallpapers\" in the window's menu did not arm the pair: $(host status | jq -c .displays)"
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4 # the window manager asks it to close
 wait_for 5 window_hidden || fail "closing the main window did not hide it"
 app_running || fail "closing the main window ended the app"

@@ -427,3 +427,33 @@ TEST_F(ContentViewModelTest, OpenPanelStoresTheFileOnTheSideThatAsked) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContentViewModelTest, TheApplyCommandPostsForTheWindowAndShowsThePlatformsKeys) {
+    pair.autoResult = Result<void>();
+    QStringList posted;
+    QObject::connect(&tp.notifications, &NotificationCenter::posted,
+                     [&](const QString& name) { posted << name; });
+    choose("Sunset.jpg", "Lake.png");
+    model().postApplyCommand();
+    settle();
+    EXPECT_EQ(posted, QStringList{Notifications::setWallpapers});
+    ASSERT_EQ(pair.applies.size(), 1);
+    EXPECT_EQ(pair.applies[0].desktop, url("Sunset.jpg"));
+
+    choose("Sunset.jpg", "");
+    model().postApplyCommand();
+    settle();
+    EXPECT_EQ(pair.applies.size(), 1) << "with a side missing the command does nothing";
+
+    EXPECT_EQ(ContentViewModel::applyCommandKeys(),
+              ContentViewModel::applyCommandSequence().toString(QKeySequence::NativeText));
+    EXPECT_EQ(ContentViewModel::applyButtonHelp(),
+              QStringLiteral("Apply both wallpapers (%1)")
+                  .arg(QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText)));
+    EXPECT_FALSE(ContentViewModel::applyButtonHelp().contains(QChar(0x2318)))
+        << "the Command sign belongs to a Mac only";
+}
+
+} // namespace

@@ -131,6 +131,25 @@ TEST_F(MainWindowTest, ShowingTheWindowRunsItsAppearance) {
     EXPECT_EQ(window->model()->syncStatus(), SyncStatus::Active);
 }
 
+TEST_F(MainWindowTest, OnlyRemoveIsDrawnAsDestructiveInTheWindowsMenus) {
+    auto window = makeWindow();
+    ASSERT_NE(window->quickWindow(), nullptr);
+    QMap<QString, QList<bool>> flags;
+    for (QObject* object : window->quickWindow()->findChildren<QObject*>()) {
+        const QVariant destructive = object->property("destructive");
+        if (destructive.isValid())
+            flags[object->property("text").toString()] << destructive.toBool();
+    }
+    const QMap<QString, QList<bool>> expected{
+        {QStringLiteral("Choose File…"), {false, false}},
+        {QStringLiteral("Browse Apple Wallpapers…"), {false, false}},
+        {QStringLiteral("Show in Finder"), {false, false}},
+        {QStringLiteral("Remove"), {true, true}},
+        {QStringLiteral("Apply Wallpapers"), {false}},
+    };
+    EXPECT_EQ(flags, expected);
+}
+
 class Screenshots : public MainWindowTest {
 protected:
     void SetUp() override {

@@ -30,6 +30,12 @@ Window {
         enabled: window.model.canApply
         onActivated: window.model.applyWallpapers()
     }
+    // "Apply Wallpapers": a shortcut of the window itself, since a widget shortcut on a Quick
+    // window never fires under QApplication. Its menu is the window's context menu below.
+    Shortcut {
+        sequence: "Ctrl+Shift+S"
+        onActivated: window.model.postApplyCommand()
+    }
 
     // The backdrop, movable by dragging anywhere on it.
     Rectangle {
@@ -44,6 +50,15 @@ Window {
             target: null
             onActiveChanged: if (active) window.startSystemMove()
         }
+        // The window's commands, where a Mac app has its menu bar.
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: (eventPoint) => windowMenu.popup(eventPoint.position.x, eventPoint.position.y)
+        }
+    }
+    WindowMenu {
+        id: windowMenu
+        model: window.model
     }
 
     ColumnLayout {
@@ -136,7 +151,7 @@ Window {
                 text: "Apply"
                 prominent: true
                 enabled: window.model.canApply
-                help: "Apply both wallpapers (⌘↩)"
+                help: window.model.applyButtonHelp
                 onClicked: window.model.applyWallpapers()
             }
         }
