@@ -1,8 +1,9 @@
 #include "catalog/VideoPosterFrame.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QBuffer>
 #include <QElapsedTimer>
-#include <QSaveFile>
 #include <QTransform>
 #include <cmath>
 #include <memory>
@@ -197,14 +198,11 @@ bool VideoPosterFrame::write(const QString& videoPath, const QString& pngPath) {
     const auto image = grab(videoPath);
     if (!image)
         return false;
-    QSaveFile file(pngPath);
-    if (!file.open(QIODevice::WriteOnly))
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image->save(&buffer, "PNG"))
         return false;
-    if (!image->save(&file, "PNG")) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return AtomicFile::write(pngPath, png).ok();
 }
 
 } // namespace plindo

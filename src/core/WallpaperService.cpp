@@ -3,6 +3,7 @@
 #include "core/ImageFiles.h"
 #include "core/LegacyLoginCommand.h"
 #include "core/WallpaperError.h"
+#include "platform/AtomicFile.h"
 #include "platform/DesktopPictures.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
@@ -110,8 +110,7 @@ std::optional<QString> WallpaperService::makePNGCopy(const QUrl& url) const {
             .filePath(QStringLiteral("plindo-login-") +
                       QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
                       QStringLiteral(".png"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
+    if (!AtomicFile::write(path, png))
         return std::nullopt;
     return path;
 }

@@ -7,6 +7,7 @@
 #include "live/TemporalTranscoder.h"
 #include "live/VideoProbe.h"
 #include "live/WallpaperStoreActivation.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
@@ -26,7 +27,6 @@
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
-#include <filesystem>
 #include <system_error>
 
 namespace plindo {
@@ -318,12 +318,10 @@ void LiveWallpaperManager::generateThumbnail(const QString& videoPath,
     const std::optional<QImage> frame = VideoProbe::frame(videoPath, 1.0, QSize(640, 640));
     if (!frame)
         return;
-    QSaveFile file(thumbnailPath);
-    if (!file.open(QIODevice::WriteOnly) || !frame->save(&file, "PNG")) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (buffer.open(QIODevice::WriteOnly) && frame->save(&buffer, "PNG"))
+        (void)AtomicFile::write(thumbnailPath, png);
 }
 
 // MARK: background upgrade
@@ -342,18 +340,15 @@ void LiveWallpaperManager::upgradeInBackgroundIfNeeded(const QString& assetID,
             dropInFlight(assetID);
             return;
         }
-        const QString output = QFileInfo(aerialPath).absolutePath() + QStringLiteral("/.") +
-                               assetID + QStringLiteral(".transcoding.mov");
-        Result<void> outcome = transcoder_.transcode(sourcePath, output, &cancelUpgrades_);
-        if (outcome) {
-            std::error_code error;
-            std::filesystem::rename(QFile::encodeName(output).toStdString(),
-                                    QFile::encodeName(aerialPath).toStdString(), error);
-            if (error)
-                outcome = Error::platform(QString::fromStdString(error.message()));
-        }
+        // The upgraded movie replaces the active one only once it is whole and on disk.
+        AtomicFile::Temporary output(aerialPath);
+        Result<void> outcome = output.open();
+        if (outcome)
+            outcome = transcoder_.transcode(sourcePath, output.fileName(), &cancelUpgrades_);
+        if (outcome)
+            outcome = output.commit();
         if (!outcome) {
-            QFile::remove(output);
+            output.discard();
             if (!cancelUpgrades_)
                 qWarning().noquote()
                     << QStringLiteral("Plindo: background transcode of ") + sourcePath +
@@ -521,38 +516,18 @@ void LiveWallpaperManager::restartWallpaperServices() {
             if (name.endsWith(QStringLiteral(".bmp")))
                 QFile::remove(cache.filePath(name));
         }
-        QSaveFile version(cache.filePath(QStringLiteral("cacheVersion.db")));
-        if (version.open(QIODevice::WriteOnly) && version.write(R"({"version":0})") == 13)
-            version.commit();
-        else
-            version.cancelWriting();
+        (void)AtomicFile::write(cache.filePath(QStringLiteral("cacheVersion.db")),
+                                QByteArrayLiteral(R"({"version":0})"));
     }
     for (const QString& process : agentProcessNames)
         platform_.tools->start(QStringLiteral("/usr/bin/killall"), {process});
 }
 
 void LiveWallpaperManager::writeAtomically(const QByteArray& data, const QString& path) {
-    const auto fail = [&](const QString& error) {
+    const Result<void> written = AtomicFile::write(path, data);
+    if (!written)
         qWarning().noquote() << QStringLiteral("Plindo: failed to write ") + path +
-                                    QStringLiteral(": ") + error;
-    };
-    const QFileInfo destination(path);
-    if (!QDir().mkpath(destination.absolutePath()))
-        return fail(QStringLiteral("the folder could not be created"));
-    const QString temporary = path + QStringLiteral(".tmp");
-    QSaveFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return fail(error);
-    }
-    if (!file.commit())
-        return fail(file.errorString());
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(temporary).toStdString(),
-                            QFile::encodeName(path).toStdString(), error);
-    if (error)
-        fail(QString::fromStdString(error.message()));
+                                    QStringLiteral(": ") + written.error().localizedDescription();
 }
 
 } // namespace plindo

@@ -5,13 +5,12 @@
 #include "live/TemporalTranscodeError.h"
 #include "live/TranscodePlan.h"
 #include "live/VideoPipeline.h"
+#include "platform/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -300,28 +299,19 @@ Result<void> TemporalTranscoder::transcode(const QString& input, const QString& 
                                            const std::function<void(double)>& progress,
                                            const std::atomic_bool* cancel) {
     QFile::remove(output);
-    const QFileInfo target(output);
-    // The movie grows in a hidden file beside the destination and takes its name only when whole.
-    QTemporaryFile partial(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                           QStringLiteral(".XXXXXX.partial"));
+    // The movie grows in a temporary file beside the destination and takes its name only when
+    // whole and on disk.
+    AtomicFile::Temporary partial(output);
     if (!partial.open())
         return Error::of(TemporalTranscodeError::writerSetup);
-    // A temporary file is private to its owner; the finished movie is read by other processes.
-    partial.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    partial.close();
 
     Transcode transcode(progress, cancel);
     if (auto result = transcode.run(input, partial.fileName()); !result)
         return result;
     if (cancel && cancel->load())
         return cancelled();
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(partial.fileName()).toStdString(),
-                            QFile::encodeName(target.absoluteFilePath()).toStdString(), error);
-    if (error)
+    if (!partial.commit())
         return Error::of(TemporalTranscodeError::writerFailed);
-    partial.setAutoRemove(false);
     return {};
 }
 

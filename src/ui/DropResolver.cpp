@@ -1,9 +1,10 @@
 #include "ui/DropResolver.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QMimeData>
 #include <QMimeDatabase>
-#include <QSaveFile>
 #include <QUuid>
 
 namespace plindo {
@@ -71,8 +72,7 @@ std::optional<QUrl> DropResolver::persist(const QByteArray& data, const QString&
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().left(8);
     const QString path =
         QDir(dropsDirectory_).filePath(QStringLiteral("drop-%1.%2").arg(id, extension));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    if (!AtomicFile::write(path, data))
         return std::nullopt;
     return QUrl::fromLocalFile(path);
 }

@@ -2,6 +2,7 @@
 
 #include "live/TemporalTranscodeError.h"
 #include "live/VideoPipeline.h"
+#include "platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -247,6 +249,17 @@ TEST_F(TemporalTranscoderTest, CancelLeavesNothingAtTheDestination) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().domain(), "CancellationError");
     EXPECT_EQ(leftovers(), QStringList{"src.mp4"});
+}
+
+TEST_F(TemporalTranscoderTest, AMovieThatDoesNotReachTheDiskIsAFailureAndLeavesNothing) {
+    const QString source = smallClip("src.mp4", 32, 10, 1);
+    for (const AtomicFile::Step step : {AtomicFile::Step::sync, AtomicFile::Step::rename}) {
+        AtomicFile::FailureInjection failing(step, EIO);
+        const auto result = TemporalTranscoder::transcode(source, path("out.mov"), {}, nullptr);
+        ASSERT_FALSE(result);
+        EXPECT_TRUE(result.error().is(TemporalTranscodeError::writerFailed));
+        EXPECT_EQ(leftovers(), QStringList{"src.mp4"});
+    }
 }
 
 TEST_F(TemporalTranscoderTest, KeyFramesEveryFiveSecondsAndHalfTheFramesInTheBaseLayerOfEachGop) {

@@ -1,11 +1,11 @@
 #include "platform/host/HostLoginItemService.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/host/HostState.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace plindo::host {
 
@@ -83,10 +83,6 @@ Result<void> HostLoginItemService::registerApp() {
     if (!isInstalledLocation())
         return Error::platform(QStringLiteral("Operation not permitted"));
     const QString path = entryPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Error::platform(file.errorString());
     const QString exec = execArgument(QStringLiteral("/usr/bin/env")) + QLatin1Char(' ') +
                          execArgument(QStringLiteral("PLINDO_HOST_ROOT=") + state_.root().path()) +
                          QLatin1Char(' ') + execArgument(executable_) +
@@ -94,9 +90,8 @@ Result<void> HostLoginItemService::registerApp() {
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Plindo\n"
                                          "Exec=%1\nX-GNOME-Autostart-enabled=true\n")
                               .arg(exec);
-    file.write(entry.toUtf8());
-    if (!file.commit())
-        return Error::platform(file.errorString());
+    if (Result<void> written = AtomicFile::write(path, entry.toUtf8()); !written)
+        return written;
     return record(Status::enabled);
 }
 
