@@ -65,10 +65,11 @@ struct PlindoApp::Parts {
 
         catalog = std::make_unique<SystemWallpaperCatalog>(platform);
         catalog->makeDirectories();
-        // The host may name one extra certificate authority (the demo's loopback server); the
-        // system's store is always trusted and verification is never turned off.
+        // The host may name one extra certificate authority and a loopback server standing in for
+        // the catalog's (the demo's); the system's store is always trusted and verification is
+        // never turned off.
         downloads = std::make_unique<WallpaperDownloadCenter>(
-            platform, *catalog, DownloadSettings::trusting(root.stateDirectory() + "/ca.pem"));
+            platform, *catalog, DownloadSettings::forHostState(root.stateDirectory()));
         live = std::make_unique<LiveWallpaperManager>(platform, *catalog);
         switcher = std::make_unique<WallpaperSwitcher>(
             platform, canvasWindows, images, live.get(),

@@ -4,7 +4,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <curl/curl.h>
 #include <memory>
@@ -109,6 +112,9 @@ struct EasyDeleter {
 struct MultiDeleter {
     void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
 
 } // namespace
 
@@ -117,6 +123,22 @@ DownloadSettings DownloadSettings::trusting(const QString& pemFile) {
     QFile file(pemFile);
     if (file.open(QIODevice::ReadOnly))
         settings.extraCertificateAuthorities = file.readAll();
+    return settings;
+}
+
+DownloadSettings DownloadSettings::forHostState(const QString& stateDirectory) {
+    DownloadSettings settings = trusting(stateDirectory + QStringLiteral("/ca.pem"));
+    QFile file(stateDirectory + QStringLiteral("/demo-server.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return settings;
+    const QJsonObject server = QJsonDocument::fromJson(file.read(4096)).object();
+    const QString address = server.value(QStringLiteral("address")).toString();
+    const int port = server.value(QStringLiteral("port")).toInt();
+    // Only a plain "host:port" is taken, so the file cannot smuggle options into the transfer.
+    static const QRegularExpression plainAddress(
+        QStringLiteral("^[A-Za-z0-9.-]{1,253}:[0-9]{1,5}$"));
+    if (plainAddress.match(address).hasMatch() && port > 0 && port <= 65535)
+        settings.loopbackRoutes.insert(address, quint16(port));
     return settings;
 }
 
@@ -203,6 +225,18 @@ Result<DownloadResponse> DownloadToFileDelegate::run(const QUrl& url,
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, stall);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    std::unique_ptr<curl_slist, SlistDeleter> routes;
+    for (auto it = settings.loopbackRoutes.begin(); it != settings.loopbackRoutes.end(); ++it) {
+        const QByteArray route =
+            it.key().toLatin1() + ":127.0.0.1:" + QByteArray::number(it.value());
+        curl_slist* extended = curl_slist_append(routes.get(), route.constData());
+        if (!extended)
+            return Error::of(UrlLoadingError::unknown);
+        (void)routes.release();
+        routes.reset(extended);
+    }
+    if (routes)
+        curl_easy_setopt(e, CURLOPT_CONNECT_TO, routes.get());
     QByteArray bundle;
     if (!settings.extraCertificateAuthorities.isEmpty()) {
         bundle = trustedBundle(e, settings.extraCertificateAuthorities);

@@ -3,6 +3,7 @@
 #include "platform/Result.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMutex>
 #include <QString>
 #include <QUrl>
@@ -36,10 +37,17 @@ struct DownloadSettings {
     QByteArray extraCertificateAuthorities;
     // A transfer (or connection attempt) that moves no byte for this long fails with `timedOut`.
     std::chrono::seconds stallTimeout{60};
+    // Connections to an address ("host:port") listed here go to that port on 127.0.0.1 instead: a
+    // host's loopback server answering for the address its catalog names, on whatever port it
+    // could take. The URL, the Host header and the certificate check stay those of the address.
+    QHash<QString, quint16> loopbackRoutes;
 
     // The defaults plus the authorities in `pemFile` when that file exists (a host's own
     // authority, e.g. the one its loopback download server uses).
     static DownloadSettings trusting(const QString& pemFile);
+    // What a host's state folder announces: the authority in "ca.pem" and the loopback server of
+    // "demo-server.json" ({"address": "HOST:PORT", "port": N}), each only when present and valid.
+    static DownloadSettings forHostState(const QString& stateDirectory);
 };
 
 struct DownloadResponse {

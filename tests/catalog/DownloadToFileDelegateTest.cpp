@@ -159,4 +159,77 @@ TEST_F(DelegateTransfer, CancellingFromAnotherThreadWakesAStalledTransfer) {
 }
 
 } // namespace
+TEST_F(DelegateTransfer, ALoopbackRouteSendsAnAddressToTheServersPortWithItsCertificateChecked) {
+    server->serve(QStringLiteral("/f"), "routed body");
+    // The address a catalog names; port 1 on the loopback has nothing listening.
+    QUrl named = server->url(QStringLiteral("/f"));
+    named.setPort(1);
+    for (const bool routed : {false, true}) {
+        SCOPED_TRACE(routed ? "routed" : "not routed");
+        DownloadSettings s = settings;
+        if (routed)
+            s.loopbackRoutes.insert(QStringLiteral("127.0.0.1:1"),
+                                    quint16(server->url(QStringLiteral("/")).port()));
+        DownloadToFileDelegate delegate(destination, nullptr);
+        const auto result = delegate.run(named, s);
+        if (!routed) {
+            ASSERT_FALSE(result);
+            EXPECT_TRUE(result.error().is(UrlLoadingError::cannotConnectToHost))
+                << result.error().localizedDescription().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(result) << result.error().localizedDescription().toStdString();
+        EXPECT_EQ(result->statusCode, 200);
+        QFile f(destination);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "routed body");
+    }
+    // A route does not lift the certificate check: without the authority the server is refused.
+    DownloadSettings untrusting;
+    untrusting.loopbackRoutes.insert(QStringLiteral("127.0.0.1:1"),
+                                     quint16(server->url(QStringLiteral("/")).port()));
+    DownloadToFileDelegate delegate(destination, nullptr);
+    const auto refused = delegate.run(named, untrusting);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().is(UrlLoadingError::serverCertificateUntrusted));
+}
+
+TEST(DownloadSettingsForHostState, TakesTheAuthorityAndOnlyAPlainAnnouncedAddress) {
+    struct Case {
+        const char* what;
+        const char* announcement; // nullptr: no file
+        QHash<QString, quint16> routes;
+    };
+    const Case cases[] = {
+        {"no server", nullptr, {}},
+        {"a server",
+         R"({"address": "127.0.0.1:8443", "port": 40123})",
+         {{"127.0.0.1:8443", 40123}}},
+        {"a host name",
+         R"({"address": "demo.local:443", "port": 5000})",
+         {{"demo.local:443", 5000}}},
+        {"an option smuggled in", R"({"address": "a:1:evil:2", "port": 5000})", {}},
+        {"a line break", "{\"address\": \"a:1\\nb:2\", \"port\": 5000}", {}},
+        {"no port", R"({"address": "127.0.0.1:8443"})", {}},
+        {"port out of range", R"({"address": "127.0.0.1:8443", "port": 70000})", {}},
+        {"not JSON", "127.0.0.1:8443 40123", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir state;
+        QFile ca(state.filePath(QStringLiteral("ca.pem")));
+        ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
+        ca.write("-----BEGIN CERTIFICATE-----\n");
+        ca.close();
+        if (c.announcement) {
+            QFile file(state.filePath(QStringLiteral("demo-server.json")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.announcement);
+        }
+        const DownloadSettings settings = DownloadSettings::forHostState(state.path());
+        EXPECT_EQ(settings.extraCertificateAuthorities, "-----BEGIN CERTIFICATE-----\n");
+        EXPECT_EQ(settings.loopbackRoutes, c.routes);
+    }
+}
+
 } // namespace plindo

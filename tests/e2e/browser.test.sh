@@ -12,13 +12,12 @@ SHOTS=${PLINDO_E2E_SHOTS:-} # a folder to keep the screenshots in, for looking a
 host init --os-version 26.1 --demo >/dev/null
 home=$(host status | jq -r .home)
 manifest="$home/Library/Application Support/com.apple.wallpaper/aerials/manifest/entries.json"
-assets="$ROOT/System/Library/AssetsV2/com_apple_MobileAsset_DesktopPicture/com_apple_MobileAsset_DesktopPicture.xml"
 aerial_id() { jq -r --arg name "$1" '.assets[] | select(.accessibilityLabel == $name) | .id' "$manifest"; }
 kelp=$(aerial_id "Kelp Forest")
 fog=$(aerial_id "Golden Gate Fog")
 
 # The server makes and serves only the two aerials used here (any other path answers 404), each
-# slowly enough for its progress to be seen, on a free port the catalog is pointed at.
+# slowly enough for its progress to be seen, on a free port that it announces to the host.
 downloads="$ROOT/.plindo-host/demo-downloads.json"
 jq --arg a "/aerials/$kelp.mov" --arg b "/aerials/$fog.mov" \
     '[.[] | select(.path == $a or .path == $b)]' "$downloads" >"$WORK/downloads.json"
@@ -26,8 +25,6 @@ mv "$WORK/downloads.json" "$downloads"
 "$SERVER" --root "$ROOT" --port 0 --throttle 30000 >"$WORK/server.log" 2>&1 &
 X_PIDS+=($!) # ended with the X session
 wait_for 20 grep -q "listening on" "$WORK/server.log" || fail "the demo server did not start"
-port=$(sed -n 's|.*listening on https://127\.0\.0\.1:\([0-9]*\).*|\1|p' "$WORK/server.log")
-sed -i "s|https://127\.0\.0\.1:8443|https://127.0.0.1:$port|g" "$manifest" "$assets"
 
 start_x
 wait_for 60 grep -q "serving 2 of 2" "$WORK/server.log" || fail "the demo media were not made: $(cat "$WORK/server.log")"

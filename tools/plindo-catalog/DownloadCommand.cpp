@@ -47,9 +47,8 @@ int runDownloadCommand(const QString& rootPath, const QString& id) {
         return 1;
     }
 
-    WallpaperDownloadCenter center(
-        platform, catalog,
-        DownloadSettings::trusting(root.stateDirectory() + QStringLiteral("/ca.pem")));
+    WallpaperDownloadCenter center(platform, catalog,
+                                   DownloadSettings::forHostState(root.stateDirectory()));
     bool drawn = false;
     QObject::connect(&center, &WallpaperDownloadCenter::progressChanged, &center, [&] {
         if (center.progress().contains(id)) {

@@ -1,13 +1,16 @@
 // plindo-demo-server [--root DIR] [--port N] [--throttle BYTES]
 //
 // Serves the downloads the demo catalog names (<root>/.plindo-host/demo-downloads.json) over HTTPS
-// on 127.0.0.1 (port 8443 unless told; 0 picks a free one), with a certificate authority of its
-// own whose certificate it writes to <root>/.plindo-host/ca.pem, the one extra authority the host
-// lets Plindo trust. Media are generated on first start and kept in <root>/.plindo-host/demo-media.
-// Paths whose media are still being made answer 503; unknown paths 404. `--throttle` sends at most
-// that many bytes a second per download, so that progress can be watched. Prints
-// "demo-server: listening on https://127.0.0.1:PORT" once it listens and
-// "demo-server: serving N of M downloads" once the media are ready. Runs until it is terminated.
+// on 127.0.0.1 (a free port unless told), with a certificate authority of its own whose
+// certificate it writes to <root>/.plindo-host/ca.pem, the one extra authority the host lets
+// Plindo trust. Once it listens it writes <root>/.plindo-host/demo-server.json,
+// {"address": "127.0.0.1:8443", "port": N}: the host then sends connections for the address the
+// demo catalog names to the port the server took, so the demo works whatever else runs. Media are
+// generated on first start and kept in <root>/.plindo-host/demo-media. Paths whose media are still
+// being made answer 503; unknown paths 404. `--throttle` sends at most that many bytes a second per
+// download, so that progress can be watched. Prints "demo-server: listening on
+// https://127.0.0.1:PORT" once it listens and "demo-server: serving N of M downloads" once the
+// media are ready. Runs until it is terminated.
 
 #include "DemoMedia.h"
 #include "support/LoopbackCertificates.h"
@@ -20,12 +23,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <cstdio>
 
 using plindo::test::LoopbackCertificates;
 using plindo::test::LoopbackHttpsServer;
 
 namespace {
+
+// The address the demo catalog's download links name.
+const QString kCatalogAddress = QStringLiteral("127.0.0.1:8443");
 
 QJsonArray readDownloads(const QString& file) {
     QFile f(file);
@@ -50,8 +57,9 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     const QCommandLineOption rootOption(QStringLiteral("root"), QStringLiteral("The host root."),
                                         QStringLiteral("DIR"));
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("The port (8443)."),
-                                        QStringLiteral("N"), QStringLiteral("8443"));
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("The port (0, the default: a free one)."),
+                                        QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption throttleOption(
         QStringLiteral("throttle"),
         QStringLiteral("At most BYTES a second per download (0, the default: no limit)."),
@@ -82,6 +90,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString trusted = state + QStringLiteral("/ca.pem");
+    const QString announcement = state + QStringLiteral("/demo-server.json");
+    QFile::remove(announcement);
     QFile::remove(trusted);
     if (!QFile::copy(certificates->caFile, trusted)) {
         std::fprintf(stderr, "demo-server: could not write %s\n", qPrintable(trusted));
@@ -108,6 +118,15 @@ int main(int argc, char** argv) {
         }
         server.serveStatus(path, 503, "being prepared, try again in a moment\n");
         servable.append(download);
+    }
+    QSaveFile announced(announcement);
+    if (!announced.open(QIODevice::WriteOnly) ||
+        announced.write(QJsonDocument(QJsonObject{{QStringLiteral("address"), kCatalogAddress},
+                                                  {QStringLiteral("port"), int(server.port())}})
+                            .toJson()) < 0 ||
+        !announced.commit()) {
+        std::fprintf(stderr, "demo-server: could not write %s\n", qPrintable(announcement));
+        return 1;
     }
     std::fprintf(stderr, "demo-server: listening on https://127.0.0.1:%u (trust %s)\n",
                  unsigned(server.port()), qPrintable(trusted));
