@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QPalette>
 #include <QPixmap>
@@ -86,7 +85,6 @@ QIcon symbolIcon(const QString& name) {
 void MenuBarManager::install() {
     // The menu is built even without a tray so that its state can be read and checked.
     menu_ = std::make_unique<QMenu>();
-    menu_->installEventFilter(this);
     auto* style = new MenuStyle();
     style->setParent(menu_.get());
     menu_->setStyle(style);
@@ -123,6 +121,9 @@ StatusMenu::State MenuBarManager::menuState() const {
     }
     state.loginItemEnabled = loginItems_ && loginItems_->isEnabled();
     state.supportsSubtitles = false; // menus here have one line per item
+    // A tray menu closes when Alt is pressed and a modified click on a tray icon opens nothing,
+    // so "Reapply Wallpapers" is shown as an item of its own.
+    state.supportsAlternates = false;
     return state;
 }
 
@@ -130,11 +131,9 @@ void MenuBarManager::rebuildMenu() {
     if (!menu_)
         return;
     menu_->clear();
-    alternates_.clear();
-    QAction* previous = nullptr;
     for (const StatusMenu::Item& item : StatusMenu::build(menuState(), images_)) {
         if (item.separator) {
-            previous = menu_->addSeparator();
+            menu_->addSeparator();
             continue;
         }
         QAction* action = menu_->addAction(item.title);
@@ -152,28 +151,7 @@ void MenuBarManager::rebuildMenu() {
             action->setIcon(symbolIcon(item.symbol));
         const StatusMenu::Action kind = item.action;
         connect(action, &QAction::triggered, this, [this, kind] { perform(kind); });
-        if (item.alternate && previous)
-            alternates_.append(std::make_pair(previous, action));
-        previous = action;
     }
-    showAlternates(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier));
-}
-
-void MenuBarManager::showAlternates(bool optionHeld) {
-    for (auto [primary, alternate] : alternates_) {
-        primary->setVisible(!optionHeld);
-        alternate->setVisible(optionHeld);
-    }
-}
-
-bool MenuBarManager::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == menu_.get() &&
-        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Alt)
-            showAlternates(event->type() == QEvent::KeyPress);
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void MenuBarManager::perform(StatusMenu::Action action) {
@@ -225,6 +203,15 @@ QWindow* MenuBarManager::firstContentWindow() {
         if (isContentWindow(window))
             return window;
     return nullptr;
+}
+
+bool MenuBarManager::anyWindowHasSheet() {
+    if (QGuiApplication::modalWindow())
+        return true;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->isVisible() && window->property(sheetOpenProperty).toBool())
+            return true;
+    return false;
 }
 
 void MenuBarManager::adopt(QWindow* window) {

@@ -52,6 +52,11 @@ public:
     // A window that is not a panel, popup or tool window and is not a desktop canvas window.
     static bool isContentWindow(const QWindow* window);
     static QWindow* firstContentWindow();
+    // Whether a visible window has a sheet up: a modal window, or a window whose
+    // `sheetOpenProperty` is true (the main window sets it while its browser sheet, an alert or the
+    // open panel is up).
+    static bool anyWindowHasSheet();
+    static constexpr const char* sheetOpenProperty = "plindoSheetOpen";
 
 signals:
     // The "Quit Plindo" item.
@@ -60,8 +65,6 @@ signals:
 private:
     void rebuildMenu();
     void perform(StatusMenu::Action action);
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showAlternates(bool optionHeld);
     void setAccessory();
     void adopt(QWindow* window);
 
@@ -74,8 +77,6 @@ private:
     PairBackend* pair_ = nullptr;
     ImageLoading* images_ = nullptr;
     LoginItemManager* loginItems_ = nullptr;
-    // Each alternate action follows the action it replaces while Option (Alt) is held.
-    QList<std::pair<QAction*, QAction*>> alternates_;
 };
 
 } // namespace plindo

@@ -152,14 +152,7 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
     steps.hideMainWindowQuietly = [&p] { p.menuBar->hideMainWindowQuietly(); };
     steps.markTerminating = [&p] { p.menuBar->windowDelegate().isTerminating = true; };
     steps.restoreDesktop = [&p] { p.switcher->restoreDesktopImage(); };
-    steps.anyWindowHasSheet = [] {
-        if (QGuiApplication::modalWindow())
-            return true;
-        for (QWindow* window : QGuiApplication::topLevelWindows())
-            if (window->isVisible() && window->property("plindoSheetOpen").toBool())
-                return true;
-        return false;
-    };
+    steps.anyWindowHasSheet = [] { return MenuBarManager::anyWindowHasSheet(); };
     steps.terminate = [&p] {
         if (p.delegate->applicationShouldTerminate())
             QCoreApplication::exit(0);

@@ -71,7 +71,7 @@ QList<StatusMenu::Item> StatusMenu::build(const State& state, ImageLoading* imag
     items << separator();
     items << action(QStringLiteral("Swap Wallpapers"), Action::swapWallpapers, canSwap);
     Item reapply = action(QStringLiteral("Reapply Wallpapers"), Action::refresh, canSwap);
-    reapply.alternate = true;
+    reapply.alternate = state.supportsAlternates;
     items << reapply;
     items << action(QStringLiteral("Browse Wallpapers…"), Action::browse);
     items << separator();

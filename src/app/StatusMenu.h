@@ -35,7 +35,8 @@ public:
         bool enabled = true;
         bool checkable = false;
         bool checked = false;
-        // Shown instead of the item before it while the Option (Alt) key is held.
+        // Shown instead of the item before it while the Option (Alt) key is held (only where the
+        // menu supports alternates).
         bool alternate = false;
         QString shortcut;
         // A symbol name (drawn as a template), or a thumbnail.
@@ -50,6 +51,9 @@ public:
         bool loginItemEnabled = false;
         // Whether items can carry a subtitle; without one the name joins the title after ": ".
         bool supportsSubtitles = false;
+        // Whether an item can stand in for the one before it while a modifier key is held; without
+        // that, the alternate is an item of its own, so it can still be reached.
+        bool supportsAlternates = true;
     };
 
     static constexpr int thumbnailRequestPixels = 160;

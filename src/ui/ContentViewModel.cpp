@@ -53,6 +53,10 @@ ContentViewModel::ContentViewModel(Platform& platform, PairBackend& pair, ShellS
         connect(viewport, &WallpaperViewportModel::clearRequested, this,
                 [this, target] { setImage(target, QUrl()); });
     }
+    for (auto changed :
+         {&ContentViewModel::showingBrowserChanged, &ContentViewModel::alertChanged,
+          &ContentViewModel::showingLoginPromptChanged, &ContentViewModel::isImportingChanged})
+        connect(this, changed, this, &ContentViewModel::sheetOpenChanged);
     observeNotifications();
 }
 

@@ -50,6 +50,7 @@ class ContentViewModel : public QObject {
                    showingBrowserChanged)
     Q_PROPERTY(bool showingLoginPrompt READ showingLoginPrompt NOTIFY showingLoginPromptChanged)
     Q_PROPERTY(bool isImporting READ isImporting NOTIFY isImportingChanged)
+    Q_PROPERTY(bool isSheetOpen READ isSheetOpen NOTIFY sheetOpenChanged)
     Q_PROPERTY(plindo::ImportTargets::ImportTarget pendingTarget READ pendingTarget NOTIFY
                    isImportingChanged)
     Q_PROPERTY(QString toastMessage READ toastMessage NOTIFY toastChanged)
@@ -94,6 +95,11 @@ public:
     bool showingBrowser() const { return showingBrowser_; }
     bool showingLoginPrompt() const { return showingLoginPrompt_; }
     bool isImporting() const { return isImporting_; }
+    // Something modal is up over the window: the browser sheet, an alert, the login prompt or the
+    // open panel. A system quit then ends the process at once instead of waiting on it.
+    bool isSheetOpen() const {
+        return showingBrowser_ || alert_.has_value() || showingLoginPrompt_ || isImporting_;
+    }
     ImportTarget pendingTarget() const { return pendingTarget_; }
     QString toastMessage() const { return toast_.message().value_or(QString()); }
     bool hasToast() const { return toast_.message().has_value(); }
@@ -149,6 +155,7 @@ signals:
     void isImportingChanged();
     void toastChanged();
     void alertChanged();
+    void sheetOpenChanged();
 
 private:
     void setImages(QUrl desktop, QUrl login);

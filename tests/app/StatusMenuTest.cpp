@@ -48,6 +48,19 @@ TEST(StatusMenu, ItemsInOrderWithNotSetAndDisabledSwapWithoutAPair) {
     EXPECT_TRUE(images.requests.isEmpty());
 }
 
+TEST(StatusMenu, WithoutAlternatesReapplyIsAnItemOfItsOwn) {
+    StatusMenu::State state;
+    state.desktop = sunset;
+    state.login = lake;
+    state.supportsAlternates = false;
+    const auto items = StatusMenu::build(state, nullptr);
+    const auto& reapply = find(items, "Reapply Wallpapers");
+    EXPECT_FALSE(reapply.alternate);
+    EXPECT_TRUE(reapply.enabled);
+    EXPECT_EQ(titles(items).indexOf("Reapply Wallpapers"),
+              titles(items).indexOf("Swap Wallpapers") + 1);
+}
+
 TEST(StatusMenu, EnabledAndCheckedStates) {
     struct Row {
         bool paused;

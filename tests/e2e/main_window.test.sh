@@ -60,6 +60,18 @@ wait_for 10 saved_pair_is "$WORK/desk.png" "$WORK/lock.png" ||
     fail "\"Apply Wallpapers\" in the window's menu did not save the swapped pair"
 wait_for 10 all_show "$lock_url" ||
     fail "\"Apply Wallpapers\" in the window's menu did not arm the pair: $(host status | jq -c .displays)"
+# "Reapply Wallpapers", an item of its own in the status item's menu, brings the window's cards
+# back to the saved pair: swapped in the window only, they return without an Apply.
+desktop_preview=(190 220)
+red="192,48,48"
+blue="48,96,192"
+xdotool mousemove --window "$win" "${swap_button[@]}" click 1
+wait_for 5 window_pixel_is "$win" "${desktop_preview[@]}" "$blue" || fail "the swap button did not swap the cards"
+pick_tray_item 6 # "Reapply Wallpapers", above "Browse Wallpapers…", the two toggles and the window items
+wait_for 5 window_pixel_is "$win" "${desktop_preview[@]}" "$red" ||
+    fail "\"Reapply Wallpapers\" did not bring back the saved pair"
+saved_pair_is "$WORK/desk.png" "$WORK/lock.png" || fail "\"Reapply Wallpapers\" changed the saved pair"
+wait_for 5 all_show "$lock_url" || fail "after \"Reapply Wallpapers\" the lock image is not shown"
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4 # the window manager asks it to close
 wait_for 5 window_hidden || fail "closing the main window did not hide it"
 app_running || fail "closing the main window ended the app"

@@ -457,3 +457,41 @@ TEST_F(ContentViewModelTest, TheApplyCommandPostsForTheWindowAndShowsThePlatform
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContentViewModelTest, ASheetIsOpenWhileTheBrowserAnAlertThePromptOrTheOpenPanelIsUp) {
+    struct Row {
+        const char* what;
+        std::function<void(ContentViewModel&)> open;
+        std::function<void(ContentViewModel&)> close;
+    };
+    const Row rows[] = {
+        {"browser", [](ContentViewModel& m) { m.setShowingBrowser(true); },
+         [](ContentViewModel& m) { m.setShowingBrowser(false); }},
+        {"alert",
+         [this](ContentViewModel& m) {
+             pair.autoResult = Result<void>(Error("WallpaperSwitcherError", 2, "Unreadable."));
+             choose("Sunset.jpg", "Lake.png");
+             m.applyWallpapers();
+             settle();
+         },
+         [](ContentViewModel& m) { m.dismissAlert(); }},
+        {"login prompt", [](ContentViewModel& m) { m.setLaunchAtLogin(true); },
+         [](ContentViewModel& m) { m.declineLoginPrompt(); }},
+        {"open panel", [](ContentViewModel& m) { m.desktopViewport()->pick(); },
+         [](ContentViewModel& m) { m.cancelImport(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QSignalSpy changed(&model(), &ContentViewModel::sheetOpenChanged);
+        EXPECT_FALSE(model().isSheetOpen());
+        row.open(model());
+        EXPECT_TRUE(model().isSheetOpen());
+        row.close(model());
+        EXPECT_FALSE(model().isSheetOpen());
+        EXPECT_GE(changed.count(), 2);
+    }
+}
+
+} // namespace

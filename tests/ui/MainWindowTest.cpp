@@ -150,6 +150,16 @@ TEST_F(MainWindowTest, OnlyRemoveIsDrawnAsDestructiveInTheWindowsMenus) {
     EXPECT_EQ(flags, expected);
 }
 
+TEST_F(MainWindowTest, TheWindowTellsTheQuitHandlerWhileASheetIsUp) {
+    auto window = makeWindow();
+    ASSERT_NE(window->window(), nullptr);
+    EXPECT_FALSE(window->window()->property("plindoSheetOpen").toBool());
+    window->model()->setShowingBrowser(true);
+    EXPECT_TRUE(window->window()->property("plindoSheetOpen").toBool());
+    window->model()->setShowingBrowser(false);
+    EXPECT_FALSE(window->window()->property("plindoSheetOpen").toBool());
+}
+
 class Screenshots : public MainWindowTest {
 protected:
     void SetUp() override {

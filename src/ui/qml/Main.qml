@@ -24,6 +24,8 @@ Window {
     flags: Qt.Window | Qt.FramelessWindowHint
 
     readonly property int springMs: 250
+    // Read by the quit handler: a system quit with a sheet up ends the process at once.
+    readonly property bool plindoSheetOpen: window.model.isSheetOpen
 
     Shortcut {
         sequences: ["Ctrl+Return", "Ctrl+Enter"]
