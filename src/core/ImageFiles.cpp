@@ -1,65 +1,40 @@
 #include "core/ImageFiles.h"
 
+#include "core/ImageBudget.h"
+#include "core/JpegImageDecoder.h"
+#include "core/Vips.h"
+
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-
-// glib names a struct member "signals", which Qt defines as a keyword macro.
-#pragma push_macro("signals")
-#undef signals
-#include <vips/vips.h>
-#pragma pop_macro("signals")
-
-#include <mutex>
+#include <algorithm>
 
 namespace plindo {
 
-namespace {
-
-bool vipsReady() {
-    static std::once_flag once;
-    static bool ready = false;
-    std::call_once(once, [] {
-        ready = VIPS_INIT("plindo") == 0;
-        if (!ready)
-            vips_error_clear();
-    });
-    return ready;
-}
-
-// libvips reads options from a trailing "[...]" of a file name; an empty option list keeps a name
-// that itself ends in brackets from being read as options.
-QByteArray vipsFileName(const QString& path) {
-    return QFile::encodeName(path) + "[]";
-}
-
-} // namespace
-
 bool ImageFiles::isImage(const QString& path) {
-    QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
-        return false;
-    QImageReader reader(path);
-    if (reader.canRead() && reader.size().isValid())
-        return true;
-    if (!vipsReady())
-        return false;
-    // Opening reads the header only; the pixels are decoded on first use, which never comes.
-    VipsImage* image = vips_image_new_from_file(vipsFileName(path).constData(), nullptr);
-    if (!image) {
-        vips_error_clear();
-        return false;
-    }
-    const bool sized = vips_image_get_width(image) > 0 && vips_image_get_height(image) > 0;
-    g_object_unref(image);
-    return sized;
+    // A picture the canvas would refuse to show is not one to adopt either.
+    return ImageBudget::admit(path, ImageBudget::Decode::downsampled).ok();
 }
 
 QByteArray ImageFiles::pngData(const QString& path) {
-    QImageReader reader(path);
-    QImage image = reader.read();
+    // A full-size copy holds every pixel: the header must fit the whole-picture budget before
+    // anything is decoded.
+    const auto header = ImageBudget::admit(path, ImageBudget::Decode::fullSize);
+    if (!header.ok())
+        return {};
+    QImage image;
+    if (header->loader.startsWith("jpegload")) {
+        // Our JPEG decoder fails on coded data that ends before the picture does, where Qt's
+        // reader pads the rest with grey.
+        const int longSide = std::max(header->size.width(), header->size.height());
+        if (auto decoded = JpegImageDecoder::decode(path, longSide, header->orientation)) {
+            if (!decoded->ok())
+                return {};
+            image = decoded->value();
+        }
+    }
+    if (image.isNull())
+        image = QImageReader(path).read();
     if (!image.isNull()) {
         QByteArray png;
         QBuffer buffer(&png);
@@ -68,19 +43,21 @@ QByteArray ImageFiles::pngData(const QString& path) {
             return {};
         return png;
     }
-    if (!QFileInfo(path).isReadable() || !vipsReady())
+    if (header->loader.isEmpty() || !Vips::ready())
         return {};
-    VipsImage* decoded = vips_image_new_from_file(vipsFileName(path).constData(), nullptr);
-    if (!decoded) {
+    // Read line by line into the encoder; a file cut short fails rather than being padded.
+    VipsRef decoded(vips_image_new_from_file(Vips::fileName(path).constData(), "access",
+                                             VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                             VIPS_FAIL_ON_TRUNCATED, nullptr));
+    if (!decoded.image) {
         vips_error_clear();
         return {};
     }
     void* buffer = nullptr;
     size_t length = 0;
-    const int failed = vips_pngsave_buffer(decoded, &buffer, &length, nullptr);
-    g_object_unref(decoded);
-    if (failed != 0 || !buffer) {
+    if (vips_pngsave_buffer(decoded.image, &buffer, &length, nullptr) != 0 || !buffer) {
         vips_error_clear();
+        g_free(buffer);
         return {};
     }
     QByteArray png(static_cast<const char*>(buffer), static_cast<qsizetype>(length));

@@ -1,9 +1,12 @@
 #include "core/WallpaperImageStore.h"
 
 #include "core/HeifImageDecoder.h"
+#include "core/ImageBudget.h"
+#include "core/ImageCache.h"
 #include "core/ImageDecodeError.h"
+#include "core/JpegImageDecoder.h"
+#include "core/Vips.h"
 
-#include <QCache>
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QFile>
@@ -12,56 +15,11 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
-
-// GLib names a struct member `signals`, which Qt defines as a macro.
-#pragma push_macro("signals")
-#undef signals
-#include <vips/vips.h>
-#pragma pop_macro("signals")
-
 #include <atomic>
-#include <mutex>
 
 namespace plindo {
 
 namespace {
-
-void ensureVips() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (VIPS_INIT("plindo") != 0)
-            vips_error_clear();
-        // Decodes already run in parallel, one per requested size; a few threads inside each
-        // keep a decode's working memory near its output size (the default, one per core,
-        // multiplies it).
-        vips_concurrency_set(2);
-    });
-}
-
-// Owns one reference of a VipsImage.
-struct VipsRef {
-    VipsImage* image = nullptr;
-    VipsRef() = default;
-    explicit VipsRef(VipsImage* i) : image(i) {}
-    VipsRef(const VipsRef&) = delete;
-    VipsRef& operator=(const VipsRef&) = delete;
-    ~VipsRef() {
-        if (image)
-            g_object_unref(image);
-    }
-    // Replaces the held image with `next` (which may be the result of an operation on it).
-    void reset(VipsImage* next) {
-        if (image)
-            g_object_unref(image);
-        image = next;
-    }
-};
-
-// libvips reads options from a trailing "[...]" of a file name; an empty option list at the end
-// keeps a name that itself ends in brackets from being read as options.
-QByteArray vipsFileName(const QString& path) {
-    return QFile::encodeName(path) + "[]";
-}
 
 // Turns a decoded vips image of any band count and depth into an 8-bit sRGB QImage.
 std::optional<QImage> toQImage(VipsImage* decoded) {
@@ -131,45 +89,14 @@ std::optional<QImage> toQImage(VipsImage* decoded) {
     return result;
 }
 
-// A JPEG at most `maxPixelSize` on its longer side (`longSide` before any shrinking), upright.
-// libjpeg scales by 1/2, 1/4 or 1/8 while decoding; the largest of those that still leaves at
-// least the target size does most of the work, and a resize the rest. (vips_thumbnail keeps a
-// factor of two in hand for its own filter, which for a 24-megapixel photo means decoding at
-// full size and a third more memory than the whole result.) Nothing when the file does not decode.
-VipsImage* jpegThumbnail(const QByteArray& name, int longSide, int maxPixelSize) {
-    const double factor = double(longSide) / maxPixelSize;
-    int shrink = 1;
-    for (int s : {8, 4, 2}) {
-        if (factor >= s) {
-            shrink = s;
-            break;
-        }
-    }
-    VipsRef image(vips_image_new_from_file(name.constData(), "access", VIPS_ACCESS_SEQUENTIAL,
-                                           "shrink", shrink, "fail_on", VIPS_FAIL_ON_TRUNCATED,
-                                           nullptr));
-    if (!image.image)
-        return nullptr;
-    const int loadedLongSide =
-        std::max(vips_image_get_width(image.image), vips_image_get_height(image.image));
-    VipsImage* out = nullptr;
-    if (loadedLongSide > maxPixelSize) {
-        if (vips_resize(image.image, &out, double(maxPixelSize) / loadedLongSide, nullptr) != 0)
-            return nullptr;
-        image.reset(out);
-    }
-    if (vips_autorot(image.image, &out, nullptr) != 0)
-        return nullptr;
-    image.reset(nullptr);
-    return out;
-}
-
-// Formats libvips does not know: Qt's readers, still bounded in pixels and size.
+// The full-size fallback, through Qt's readers: for formats libvips does not know, and for files
+// it opens but cannot shrink. Qt decodes most formats whole, so the whole-picture limit applies.
 Result<QImage> loadWithQt(const QString& path, int maxPixelSize) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > WallpaperImageStore::pixelLimit)
+    if (size.isValid() &&
+        !ImageBudget::withinLimit({size, {}, 1, false}, ImageBudget::Decode::fullSize))
         return Error::of(ImageDecodeError::tooLarge);
     if (size.isValid() && std::max(size.width(), size.height()) > maxPixelSize)
         reader.setScaledSize(size.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio));
@@ -182,68 +109,59 @@ Result<QImage> loadWithQt(const QString& path, int maxPixelSize) {
                                                          : QImage::Format_RGB32);
 }
 
-} // namespace
-
-Result<QImage> WallpaperImageStore::decodeDownsampledImage(const QString& path, int maxPixelSize) {
-    ensureVips();
-    maxPixelSize = std::max(1, maxPixelSize);
-    const QByteArray name = vipsFileName(path);
-
-    // The header alone: refuse a decompression bomb before any pixel is decoded.
-    VipsRef header(vips_image_new_from_file(name.constData(), nullptr));
-    if (!header.image) {
-        vips_error_clear();
-        if (!QFile::exists(path))
-            return Error::of(ImageDecodeError::unreadable);
-        return loadWithQt(path, maxPixelSize);
-    }
-    const int width = vips_image_get_width(header.image);
-    const int height = vips_image_get_height(header.image);
-    const char* loaderName = nullptr;
-    if (vips_image_get_string(header.image, "vips-loader", &loaderName) != 0)
-        vips_error_clear();
-    const QByteArray loader(loaderName ? loaderName : "");
-    header.reset(nullptr);
-    const qint64 pixels = qint64(width) * height;
-    if (pixels <= 0)
-        return Error::of(ImageDecodeError::unreadable);
-    if (pixels > pixelLimit)
-        return Error::of(ImageDecodeError::tooLarge);
-
-    if (loader.startsWith("heifload")) {
-        if (auto decoded = HeifImageDecoder::decode(path, maxPixelSize))
-            return std::move(*decoded);
-    }
+// libvips' thumbnailer: shrink-on-load to the bounding square, never enlarging, upright, reading
+// line by line where the format allows; a truncated file is an error rather than a picture padded
+// with grey. Nothing when it cannot make the thumbnail.
+std::optional<QImage> vipsThumbnail(const QString& path, int maxPixelSize) {
     VipsImage* thumbnail = nullptr;
-    if (loader.startsWith("jpegload")) {
-        thumbnail = jpegThumbnail(name, std::max(width, height), maxPixelSize);
-    } else {
-        // Shrink-on-load to the bounding square, never enlarging, upright; a truncated file is
-        // an error rather than a picture padded with grey.
-        if (vips_thumbnail(name.constData(), &thumbnail, maxPixelSize, "height", maxPixelSize,
-                           "size", VIPS_SIZE_DOWN, "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr) != 0)
-            thumbnail = nullptr;
-    }
-    if (!thumbnail) {
+    if (vips_thumbnail(Vips::fileName(path).constData(), &thumbnail, maxPixelSize, "height",
+                       maxPixelSize, "size", VIPS_SIZE_DOWN, "fail_on", VIPS_FAIL_ON_TRUNCATED,
+                       nullptr) != 0) {
         vips_error_clear();
-        return Error::of(ImageDecodeError::unreadable);
+        return std::nullopt;
     }
     VipsRef owned(thumbnail);
     auto image = toQImage(thumbnail);
-    if (!image) {
+    if (!image)
         vips_error_clear();
+    return image;
+}
+
+} // namespace
+
+Result<QImage> WallpaperImageStore::decodeDownsampledImage(const QString& path, int maxPixelSize) {
+    maxPixelSize = std::max(1, maxPixelSize);
+    // The header alone decides whether the decode may go ahead, before any pixel is decoded.
+    const auto header = ImageBudget::admit(path, ImageBudget::Decode::downsampled);
+    if (!header.ok())
+        return header.error();
+    if (header->loader.isEmpty())
+        return loadWithQt(path, maxPixelSize);
+
+    // Our own decoders answer for the files they read, damaged ones included; the rest go to
+    // libvips, and what it cannot shrink to Qt's readers at full size.
+    std::optional<Result<QImage>> decoded;
+    if (header->loader.startsWith("jpegload"))
+        decoded = JpegImageDecoder::decode(path, maxPixelSize, header->orientation);
+    else if (header->loader.startsWith("heifload"))
+        decoded = HeifImageDecoder::decode(path, maxPixelSize);
+    if (decoded)
+        return std::move(*decoded);
+    if (auto image = vipsThumbnail(path, maxPixelSize))
+        return std::move(*image);
+    // A picture admitted only because it streams, and that failed to stream, is damaged: it is
+    // not worth a whole decode it could not afford anyway.
+    if (!ImageBudget::withinLimit(*header, ImageBudget::Decode::fullSize))
         return Error::of(ImageDecodeError::unreadable);
-    }
-    return *image;
+    return loadWithQt(path, maxPixelSize);
 }
 
 struct WallpaperImageStore::State {
     QThreadPool* pool = nullptr;
 
-    // Guards `cache`. Entries are charged at least costLimit / countLimit each, so that the cost
-    // limit also keeps the entry count within countLimit (QCache has a single budget).
+    // Guards `cache`.
     mutable QMutex cacheMutex;
-    QCache<QString, QImage> cache{costLimit};
+    mutable ImageCache cache{countLimit, costLimit};
 
     // Guards `inflight`, `context` and `closed`.
     QMutex inflightMutex;
@@ -258,19 +176,18 @@ struct WallpaperImageStore::State {
 
     std::optional<QImage> lookup(const QString& key) const {
         QMutexLocker lock(&cacheMutex);
-        if (const QImage* image = cache.object(key))
-            return *image;
-        return std::nullopt;
+        return cache.object(key);
     }
 
+    // An entry costs its uncompressed RGBA size; the plain key is charged again, as the entry it
+    // is.
     void store(const QString& sizedKey, const QString& plainKey, const QImage& image) {
-        const qint64 cost =
-            std::max<qint64>(qint64(image.width()) * image.height() * 4, costLimit / countLimit);
+        const qint64 cost = qint64(image.width()) * image.height() * 4;
         QMutexLocker lock(&cacheMutex);
-        cache.insert(sizedKey, new QImage(image), cost);
-        const QImage* plain = cache.object(plainKey);
+        cache.insert(sizedKey, image, cost);
+        const std::optional<QImage> plain = cache.object(plainKey);
         if (!plain || plain->width() < image.width())
-            cache.insert(plainKey, new QImage(image), cost);
+            cache.insert(plainKey, image, cost);
     }
 };
 

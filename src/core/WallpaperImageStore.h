@@ -23,8 +23,6 @@ public:
     // Cache bounds: at most this many entries and this many bytes of uncompressed RGBA.
     static constexpr int countLimit = 400;
     static constexpr qint64 costLimit = 256ll * 1024 * 1024;
-    // Files whose header claims more pixels than this are refused without decoding.
-    static constexpr qint64 pixelLimit = 100'000'000;
     static constexpr int defaultMaxPixelSize = 1800;
 
     explicit WallpaperImageStore(QThreadPool* pool = QThreadPool::globalInstance());
@@ -36,8 +34,9 @@ public:
     std::optional<QImage> cachedImage(const QUrl& url) const override;
 
     // Decodes `path` so that its longer side is at most `maxPixelSize` (never enlarged), with the
-    // file's orientation applied, as RGB32 or ARGB32 in sRGB. Falls back to a full-size load for
-    // formats the downsampling decoder does not know. Synchronous; safe on any thread.
+    // file's orientation applied, as RGB32 or ARGB32 in sRGB. Refuses what `ImageBudget` refuses
+    // for a downsampled decode. Falls back to a full-size load for files the downsampling decoders
+    // cannot open or cannot shrink. Synchronous; safe on any thread.
     static Result<QImage> decodeDownsampledImage(const QString& path, int maxPixelSize);
 
     // How many decodes this store has started (for tests and benchmarks).

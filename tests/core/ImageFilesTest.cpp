@@ -2,6 +2,8 @@
 // which only libvips reads here.
 #include "core/ImageFiles.h"
 
+#include "support/PictureBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -10,8 +12,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace plindo;
+using plindo::test::PictureBytes;
 
 namespace {
 
@@ -77,4 +81,33 @@ TEST(ImageFiles, HeicIsAnImageThroughLibvips) {
     QImage back;
     ASSERT_TRUE(back.loadFromData(ImageFiles::pngData(heic), "PNG"));
     EXPECT_EQ(back.size(), QSize(48, 24));
+}
+
+TEST(ImageFiles, APictureTooCostlyToDecodeWholeGivesNoLoginCopyAndNoMemoryGoesToIt) {
+    // A full-size copy holds every pixel, so the header alone must fit the whole-picture budget;
+    // a header that fits but promises pixels the file does not hold fails when they run out.
+    // Adoption asks whether the canvas could show it, which a picture that streams can be.
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool image;
+    } cases[] = {
+        {"bomb.png", PictureBytes::pngClaiming(65535, 65535), false},
+        {"bomb.jpg", PictureBytes::jpegClaiming(65000, 65000), false},
+        {"panorama claim.png", PictureBytes::pngClaiming(20000, 20000), true},
+        {"interlaced claim.png", PictureBytes::pngClaiming(20000, 20000, true), false},
+        {"lying.jpg", PictureBytes::jpegClaiming(9000, 9000), true},
+    };
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long before = usage.ru_maxrss;
+    for (const auto& c : cases) {
+        const QString path = write(dir, c.name, c.bytes);
+        EXPECT_EQ(ImageFiles::isImage(path), c.image) << c.name;
+        EXPECT_TRUE(ImageFiles::pngData(path).isEmpty()) << c.name;
+    }
+    getrusage(RUSAGE_SELF, &usage);
+    // The smallest claim is 81 million pixels, 324 MB decoded whole.
+    EXPECT_LT((usage.ru_maxrss - before) / 1024, 200);
 }

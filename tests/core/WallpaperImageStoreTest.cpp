@@ -2,56 +2,29 @@
 
 #include "core/ImageDecodeError.h"
 #include "support/Await.h"
+#include "support/PictureBytes.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <QSemaphore>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
-#include <QtEndian>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
 using namespace plindo;
+using plindo::test::PictureBytes;
 using plindo::test::waitUntil;
 
 namespace {
-
-// Four-byte big-endian number, as PNG and TIFF headers spell them.
-QByteArray be32(quint32 v) {
-    QByteArray b(4, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
-
-quint32 crc32(const QByteArray& data) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (char ch : data) {
-        crc ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
-    const QByteArray body = type + data;
-    return be32(quint32(data.size())) + body + be32(crc32(body));
-}
-
-// A PNG claiming `w` × `h` RGB pixels whose data stream holds only a few rows of zeros: the shape
-// of a decompression bomb, which is small on disk and huge in memory.
-QByteArray pngHeader(quint32 w, quint32 h) {
-    const QByteArray zlib = qCompress(QByteArray(4096, '\0')).mid(4); // drop Qt's length prefix
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) +
-           pngChunk("IHDR", be32(w) + be32(h) + QByteArray("\x08\x02\x00\x00\x00", 5)) +
-           pngChunk("IDAT", zlib);
-}
 
 // Inserts an EXIF segment with the given orientation right after a JPEG's start marker.
 QByteArray withExifOrientation(const QByteArray& jpeg, quint16 orientation) {
@@ -257,8 +230,8 @@ TEST_F(WallpaperImageStoreTest, badFilesGiveNothingWithoutCrashing) {
         {"empty.png", {}},
         {"truncated.jpg", jpeg.left(jpeg.size() / 2)},
         {"words.jpg", "this is not an image\n"},
-        {"zero.png", pngHeader(0, 0)},
-        {"headeronly.png", pngHeader(64, 64)},
+        {"zero.png", PictureBytes::pngClaiming(0, 0)},
+        {"headeronly.png", PictureBytes::pngClaiming(64, 64)},
     };
     WallpaperImageStore store(&pool);
     for (const auto& [name, bytes] : cases) {
@@ -275,11 +248,76 @@ TEST_F(WallpaperImageStoreTest, badFilesGiveNothingWithoutCrashing) {
     }
 }
 
-TEST_F(WallpaperImageStoreTest, aHeaderClaimingTooManyPixelsIsRefusedBeforeDecoding) {
-    writeBytes("bomb.png", pngHeader(20000, 20000));
-    const auto result = WallpaperImageStore::decodeDownsampledImage(path("bomb.png"), 1800);
-    ASSERT_FALSE(result.ok());
-    EXPECT_TRUE(result.error().is(ImageDecodeError::tooLarge));
+// The most memory this process has held so far, in MiB.
+long peakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+TEST_F(WallpaperImageStoreTest, whatAHeaderClaimsIsJudgedBeforeAnyPixelIsDecoded) {
+    // Files that would cost gigabytes decoded whole: refused from the header when their decode
+    // cannot be bounded, read line by line (and found cut short) when it can. Either way the
+    // process never holds the pixels they claim.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        ImageDecodeError expected;
+    } cases[] = {
+        {"bomb.png", PictureBytes::pngClaiming(65535, 65535), ImageDecodeError::tooLarge},
+        {"interlaced.png", PictureBytes::pngClaiming(20000, 20000, true),
+         ImageDecodeError::tooLarge},
+        {"lines.png", PictureBytes::pngClaiming(20000, 20000), ImageDecodeError::unreadable},
+        {"bomb.jpg", PictureBytes::jpegClaiming(60000, 60000), ImageDecodeError::tooLarge},
+        {"progressive.jpg", PictureBytes::jpegClaiming(12000, 12000, true),
+         ImageDecodeError::tooLarge},
+        {"lines.jpg", PictureBytes::jpegClaiming(12000, 12000), ImageDecodeError::unreadable},
+    };
+    const long before = peakMiB();
+    for (const auto& c : cases) {
+        writeBytes(c.name, c.bytes);
+        const auto result = WallpaperImageStore::decodeDownsampledImage(path(c.name), 1800);
+        ASSERT_FALSE(result.ok()) << c.name;
+        EXPECT_TRUE(result.error().is(c.expected)) << c.name;
+    }
+    // The smallest of them claims 144 million pixels, 576 MB decoded whole.
+    EXPECT_LT(peakMiB() - before, 200);
+}
+
+TEST_F(WallpaperImageStoreTest, aPanoramaLargerThanAWholeDecodeMayHoldIsShown) {
+    // 16000 × 8000 is beyond what may be decoded whole; JPEG and PNG decode it line by line.
+    if (QStandardPaths::findExecutable("vips").isEmpty())
+        GTEST_SKIP() << "the vips tool is not installed";
+    WallpaperImageStore store(&pool);
+    for (const char* name : {"panorama.jpg", "panorama.png"}) {
+        ASSERT_TRUE(PictureBytes::halves(path(name), {16000, 8000}, "220 30 30", "30 30 220"));
+        std::vector<Delivery> got;
+        store.load(url(name), 1800, recordInto(got, 0));
+        ASSERT_TRUE(waitUntil([&] { return got.size() == 1; }, 60000)) << name;
+        ASSERT_TRUE(got[0].image) << name;
+        const QImage& image = *got[0].image;
+        EXPECT_EQ(image.size(), QSize(1800, 900)) << name;
+        EXPECT_GT(qRed(image.pixel(100, 450)), 200) << name;
+        EXPECT_GT(qBlue(image.pixel(1700, 450)), 200) << name;
+    }
+}
+
+TEST_F(WallpaperImageStoreTest, aFileTheThumbnailerOpensButCannotShrinkIsLoadedAtFullSize) {
+    // libvips reads this GIF's header but gives up on its pixels, which end early; Qt's reader
+    // still makes a picture of them.
+    if (QStandardPaths::findExecutable("convert").isEmpty())
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    ASSERT_EQ(
+        QProcess::execute("convert", {"-size", "64x48", "gradient:red-blue", path("whole.gif")}),
+        0);
+    QFile whole(path("whole.gif"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    writeBytes("short.gif", bytes.left(bytes.size() - 20));
+
+    const auto image = WallpaperImageStore::decodeDownsampledImage(path("short.gif"), 1800);
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(image->size(), QSize(64, 48));
 }
 
 TEST_F(WallpaperImageStoreTest, anyDepthAndBandCountBecomesEightBitSrgb) {
@@ -334,6 +372,40 @@ TEST_F(WallpaperImageStoreTest, theCacheHoldsAtMostItsEntryLimit) {
     }
     EXPECT_FALSE(store.cachedImage(url("t0.png"))) << "the least recently used is evicted";
     EXPECT_TRUE(store.cachedImage(url(QStringLiteral("t%1.png").arg(files - 1))));
+}
+
+TEST_F(WallpaperImageStoreTest, eachEntryIsChargedItsPixelsAndTheCostLimitEvictsTheOldest) {
+    // 150 small pictures (300 entries) and then pictures of 2000 × 2000, 16 MB per entry and two
+    // entries each: the small ones cost next to nothing, so 8 large ones (256 MB) fit beside them;
+    // the ninth goes past 256 MiB and the least recently used entries make room.
+    WallpaperImageStore store(&pool);
+    int delivered = 0;
+    const auto loadOne = [&](const QString& name, int size) {
+        store.load(url(name), size, [&](std::optional<QImage> image) {
+            EXPECT_TRUE(image) << name.toStdString();
+            ++delivered;
+        });
+        const int expected = delivered + 1;
+        return waitUntil([&] { return delivered == expected; });
+    };
+    for (int i = 0; i < 150; ++i) {
+        const QString name = QStringLiteral("small%1.png").arg(i);
+        writeFilled(name, 8, 8);
+        ASSERT_TRUE(loadOne(name, 16));
+    }
+    const auto cached = [&](const QString& name) { return bool(store.cachedImage(url(name))); };
+    for (int i = 0; i < 9; ++i) {
+        const QString name = QStringLiteral("large%1.png").arg(i);
+        writeFilled(name, 2000, 2000);
+        ASSERT_TRUE(loadOne(name, 2048));
+        if (i == 7) {
+            EXPECT_TRUE(cached("small0.png")) << "256 MiB hold 300 small entries and 16 large";
+        }
+    }
+    EXPECT_FALSE(cached("large0.png")) << "the ninth large picture goes past the cost limit";
+    EXPECT_TRUE(cached("small0.png")) << "used more recently than the first large picture";
+    for (int i = 1; i < 9; ++i)
+        EXPECT_TRUE(cached(QStringLiteral("large%1.png").arg(i))) << i;
 }
 
 TEST_F(WallpaperImageStoreTest, completionsComeOnTheMainThreadWhoeverMadeTheStore) {
