@@ -1,6 +1,7 @@
 #include "app/PlindoApp.h"
 
 #include "app/AppDelegate.h"
+#include "app/AppInstanceCommands.h"
 #include "app/AppShellServices.h"
 #include "app/DockIconManager.h"
 #include "app/LoginItemManager.h"
@@ -121,6 +122,7 @@ struct PlindoApp::Parts {
     std::unique_ptr<SwitcherPairBackend> menuPair;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<AppInstanceCommands> commands;
 };
 
 PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>(application)) {
@@ -166,13 +168,22 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
     };
     p.delegate = std::make_unique<AppDelegate>(std::move(steps));
 
-    QObject::connect(p.menuBar.get(), &MenuBarManager::quitRequested, p.delegate.get(), [&p] {
+    auto quitFromMenu = [&p] {
         if (p.delegate->applicationShouldTerminate())
             QCoreApplication::exit(0);
-    });
+    };
+    QObject::connect(p.menuBar.get(), &MenuBarManager::quitRequested, p.delegate.get(),
+                     quitFromMenu);
+    p.commands =
+        std::make_unique<AppInstanceCommands>(*p.menuPair, p.screens, p.desktopPictures,
+                                              quitFromMenu, [&p] { p.menuBar->showMainWindow(); });
 }
 
 PlindoApp::~PlindoApp() = default;
+
+InstanceCommands& PlindoApp::instanceCommands() {
+    return *parts_->commands;
+}
 
 int PlindoApp::run() {
     Parts& p = *parts_;

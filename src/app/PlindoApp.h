@@ -5,6 +5,8 @@
 
 namespace plindo {
 
+class InstanceCommands;
+
 // The composition root: the one place that knows the host implements the platform. It builds the
 // platform services, the long-lived managers (switcher, catalog, live lock screen, download centre,
 // menu bar) and the main window, wires the application delegate's steps to them, and runs the event
@@ -16,6 +18,9 @@ public:
 
     // Shows the main window, runs the launch sequence and the event loop; returns the exit status.
     int run();
+
+    // What the command line may ask of this app.
+    InstanceCommands& instanceCommands();
 
 private:
     struct Parts;

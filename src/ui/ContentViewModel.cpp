@@ -173,6 +173,11 @@ void ContentViewModel::postApplyCommand() {
         platform_.notifications->post(Notifications::setWallpapers);
 }
 
+QString ContentViewModel::appliedMessage(const QUrl& login) {
+    return WallpaperViewportModel::isVideoURL(login) ? QStringLiteral("Your live lock screen is on")
+                                                     : QStringLiteral("Both wallpapers are set");
+}
+
 void ContentViewModel::applyWallpapers() {
     if (desktopImage_.isEmpty() || loginImage_.isEmpty())
         return;
@@ -186,11 +191,8 @@ QCoro::Task<void> ContentViewModel::runApply(QUrl desktop, QUrl login) {
     if (!self)
         co_return;
     if (result) {
-        const QString text = WallpaperViewportModel::isVideoURL(login)
-                                 ? QStringLiteral("Your live lock screen is on")
-                                 : QStringLiteral("Both wallpapers are set");
         shell_.reassertMainWindowIfVisible();
-        showToast(text);
+        showToast(appliedMessage(login));
     } else {
         setAlert(applyFailedTitle, result.error().localizedDescription());
     }
