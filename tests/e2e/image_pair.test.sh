@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # An image pair saved in the defaults is armed at launch: the lock image becomes every display's
-# system wallpaper and the desktop image covers every screen. A picture the user sets elsewhere is
-# adopted once the settle period is over, and quitting hands the desktop image back.
+# system wallpaper and the desktop image covers every screen from a desktop-level window (desktop
+# type, on every workspace, off task lists and pagers, as the X server reports them). A picture the
+# user sets elsewhere is adopted once the settle period is over, and quitting hands the desktop
+# image back.
 source "$(dirname "$0")/lib.sh"
 
 host init
@@ -29,6 +31,21 @@ covered() {
     [ "$(pixel "$WORK/s1.png" 640 360)" = "192,48,48" ] && [ "$(pixel "$WORK/s1.png" 1275 715)" = "192,48,48" ]
 }
 wait_for 15 covered || fail "the desktop image does not cover both screens ($(pixel "$WORK/s0.png" 960 540) / $(pixel "$WORK/s1.png" 640 360))"
+
+# Each canvas window is a desktop-level window, as the window manager sees it: of the desktop
+# type, left out of task lists and pagers, and on every workspace (sticky: all desktops, and the
+# sticky state itself where the window manager supports it; openbox does not and drops it).
+canvases=$(xdotool search --onlyvisible --name '^PlindoCanvas$' 2>/dev/null) || fail "no canvas window is mapped"
+[ "$(wc -w <<<"$canvases")" -eq 2 ] || fail "expected one canvas window per screen, found: $canvases"
+expected_hints=('_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DESKTOP' _NET_WM_STATE_SKIP_TASKBAR
+    _NET_WM_STATE_SKIP_PAGER '_NET_WM_DESKTOP(CARDINAL) = 4294967295')
+xprop -root _NET_SUPPORTED | grep -q _NET_WM_STATE_STICKY && expected_hints+=(_NET_WM_STATE_STICKY)
+for window in $canvases; do
+    hints=$(xprop -id "$window" _NET_WM_WINDOW_TYPE _NET_WM_STATE _NET_WM_DESKTOP)
+    for expected in "${expected_hints[@]}"; do
+        grep -qF -- "$expected" <<<"$hints" || fail "canvas window $window lacks $expected: $hints"
+    done
+done
 
 # The user picks another picture in the system settings once the pair has settled (15 s).
 sleep 15
