@@ -14,6 +14,17 @@
 #include "live/LiveWallpaperManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
+#include "platform/desktop/AutostartLoginItemService.h"
+#include "platform/desktop/DesktopActivationPolicy.h"
+#include "platform/desktop/DesktopPaths.h"
+#include "platform/desktop/DesktopSession.h"
+#include "platform/desktop/DesktopSystemInfo.h"
+#include "platform/desktop/DesktopWorkspace.h"
+#include "platform/desktop/GSettingsDesktopPictures.h"
+#include "platform/desktop/LogindSession.h"
+#include "platform/desktop/NoCanvasWindowFactory.h"
+#include "platform/desktop/UnavailableDesktopPictures.h"
+#include "platform/desktop/XfconfDesktopPictures.h"
 #include "platform/host/HostActivationPolicy.h"
 #include "platform/host/HostApplicationEvents.h"
 #include "platform/host/HostCanvasWindowFactory.h"
@@ -29,11 +40,16 @@
 #include "platform/host/HostWorkspace.h"
 #include "platform/host/QtScheduler.h"
 #include "platform/host/SystemClock.h"
+#include "ui/ContentViewModel.h"
 #include "ui/MainWindow.h"
 #include "ui/SwitcherPairBackend.h"
 #include "ui/UiServices.h"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
+#include <QMutex>
+#include <QProcessEnvironment>
+#include <QScreen>
 #include <QWindow>
 #include <cstdio>
 #include <unistd.h>
@@ -42,45 +58,82 @@ namespace plindo {
 
 using namespace host;
 
+namespace {
+
+// The running session's desktop: `--desktop NAME` on the command line, else the session's names.
+desktop::DesktopSession sessionOf(const QStringList& arguments) {
+    QString requested;
+    const qsizetype option = arguments.indexOf(QStringLiteral("--desktop"));
+    if (option >= 0)
+        requested = arguments.value(option + 1, QStringLiteral("?"));
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    return desktop::DesktopSession::choose(qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+                                           qEnvironmentVariable("XDG_SESSION_TYPE"), requested,
+                                           x11);
+}
+
+// Each display's output name, for xfconf's per-monitor keys. Kept on the main thread from the Qt
+// screens and read from any thread.
+class MonitorNames {
+public:
+    explicit MonitorNames(const HostScreens& screens) : screens_(screens) {
+        QObject::connect(&screens, &Screens::screensChanged, &screens, [this] { refresh(); });
+        refresh();
+    }
+    QString of(const Display& display) const {
+        QMutexLocker lock(&mutex_);
+        return display.number ? names_.value(*display.number) : QString();
+    }
+
+private:
+    void refresh() {
+        QHash<quint32, QString> names;
+        for (QScreen* screen : QGuiApplication::screens())
+            if (const std::optional<quint32> number = screens_.numberOf(screen))
+                names.insert(*number, screen->name());
+        QMutexLocker lock(&mutex_);
+        names_ = std::move(names);
+    }
+
+    const HostScreens& screens_;
+    mutable QMutex mutex_;
+    QHash<quint32, QString> names_;
+};
+
+} // namespace
+
 struct PlindoApp::Parts {
-    explicit Parts(QApplication& application)
-        : root(HostRoot::fromEnvironment()), state(root), systemInfo(state),
-          paths(root, systemInfo.userName()), screens(&state), desktopPictures(state),
-          workspace(state), tools(paths), defaults(HostUserDefaults::domainFile(paths)),
-          loginItems(state, paths, QCoreApplication::applicationFilePath()),
-          activationPolicy(state), applicationEvents(&state, application.arguments()),
-          canvasWindows(&screens) {
-        platform.screens = &screens;
-        platform.desktopPictures = &desktopPictures;
-        platform.workspace = &workspace;
-        platform.systemInfo = &systemInfo;
-        platform.paths = &paths;
-        platform.tools = &tools;
-        platform.defaults = &defaults;
-        platform.loginItems = &loginItems;
-        platform.activationPolicy = &activationPolicy;
-        platform.applicationEvents = &applicationEvents;
+    explicit Parts(QApplication& application) {
+        if (!HostRoot::fromEnvironment().isEmpty())
+            buildStandInHost(application);
+        else
+            buildDesktopHost(application);
         platform.clock = &clock;
         platform.scheduler = &scheduler;
         platform.notifications = &notifications;
 
         catalog = std::make_unique<SystemWallpaperCatalog>(platform);
         catalog->makeDirectories();
-        // The host may name one extra certificate authority and a loopback server standing in for
-        // the catalog's (the demo's); the system's store is always trusted and verification is
-        // never turned off.
-        downloads = std::make_unique<WallpaperDownloadCenter>(
-            platform, *catalog, DownloadSettings::forHostState(root.stateDirectory()));
-        live = std::make_unique<LiveWallpaperManager>(platform, *catalog);
+        downloads = std::make_unique<WallpaperDownloadCenter>(platform, *catalog, downloadSettings);
+        // The live lock screen needs the system's wallpaper agent, which only the stand-in host
+        // has; without it the switcher turns a video lock screen down with its clear error.
+        if (root)
+            live = std::make_unique<LiveWallpaperManager>(platform, *catalog);
         switcher = std::make_unique<WallpaperSwitcher>(
-            platform, canvasWindows, images, live.get(),
+            platform, *canvasWindows, images, live.get(),
             PosterLocation{catalog->postersDirectory(), [](const QString& name) {
                                return SystemWallpaperCatalog::sanitized(name);
                            }});
-        live->setSwitcher(switcher.get());
-        loginItemManager = std::make_unique<LoginItemManager>(loginItems);
+        if (live)
+            live->setSwitcher(switcher.get());
+        if (sessionPictures)
+            // A change from anywhere (the desktop's settings, another app) is looked at soon,
+            // rather than at the next periodic sweep.
+            QObject::connect(sessionPictures, &desktop::SessionDesktopPictures::changed,
+                             switcher.get(), [this] { switcher->scheduleCatchUpSweeps(); });
+        loginItemManager = std::make_unique<LoginItemManager>(*loginItems);
         dockIcon =
-            std::make_unique<DockIconManager>(defaults, activationPolicy, [this](bool visible) {
+            std::make_unique<DockIconManager>(*defaults, *activationPolicy, [this](bool visible) {
                 // The host's Dock icon is the main window's task-bar entry.
                 if (QWindow* window = mainWindow ? mainWindow->window() : nullptr)
                     TaskbarEntry::setVisible(*window, visible);
@@ -92,25 +145,130 @@ struct PlindoApp::Parts {
         menuBar->setMenuSources(menuPair.get(), &images, loginItemManager.get());
     }
 
-    HostRoot root;
-    HostState state;
-    HostSystemInfo systemInfo;
-    HostPaths paths;
-    HostScreens screens;
-    HostDesktopPictures desktopPictures;
-    HostWorkspace workspace;
-    HostToolRunner tools;
-    HostUserDefaults defaults;
-    HostLoginItemService loginItems;
-    HostActivationPolicy activationPolicy;
-    HostApplicationEvents applicationEvents;
+    // The stand-in for macOS under PLINDO_HOST_ROOT (tests, `make run`).
+    void buildStandInHost(QApplication& application) {
+        root = std::make_unique<HostRoot>(HostRoot::fromEnvironment());
+        state = std::make_unique<HostState>(*root);
+        auto hostInfo = std::make_unique<HostSystemInfo>(*state);
+        auto hostPaths = std::make_unique<HostPaths>(*root, hostInfo->userName());
+        auto hostScreens = std::make_unique<HostScreens>(state.get());
+        desktopPictures = std::make_unique<HostDesktopPictures>(*state);
+        workspace = std::make_unique<HostWorkspace>(*state);
+        tools = std::make_unique<HostToolRunner>(*hostPaths);
+        defaults = std::make_unique<HostUserDefaults>(HostUserDefaults::domainFile(*hostPaths));
+        loginItems = std::make_unique<HostLoginItemService>(
+            *state, *hostPaths, QCoreApplication::applicationFilePath());
+        activationPolicy = std::make_unique<HostActivationPolicy>(*state);
+        applicationEvents =
+            std::make_unique<HostApplicationEvents>(state.get(), application.arguments());
+        canvasWindows = std::make_unique<HostCanvasWindowFactory>(hostScreens.get());
+        // The host may name one extra certificate authority and a loopback server standing in for
+        // the catalog's (the demo's); the system's store is always trusted and verification is
+        // never turned off.
+        downloadSettings = DownloadSettings::forHostState(root->stateDirectory());
+        systemInfo = std::move(hostInfo);
+        paths = std::move(hostPaths);
+        screens = std::move(hostScreens);
+        fillPlatform();
+    }
+
+    // The user's real session: the desktop's own wallpaper store, logind, XDG places. Never the
+    // stand-in: when the desktop's services are missing, the status line and every apply say so.
+    void buildDesktopHost(QApplication& application) {
+        using namespace desktop;
+        session = sessionOf(application.arguments());
+        auto xdg = std::make_unique<DesktopPaths>(QProcessEnvironment::systemEnvironment());
+        auto hostScreens = std::make_unique<HostScreens>();
+        std::unique_ptr<SessionDesktopPictures> pictures;
+        if (!session.kind) {
+            pictures = std::make_unique<UnavailableDesktopPictures>(session.problem);
+            canvasWindows = std::make_unique<NoCanvasWindowFactory>();
+        } else {
+            switch (*session.kind) {
+            case DesktopKind::xfce: {
+                monitorNames = std::make_unique<MonitorNames>(*hostScreens);
+                pictures = std::make_unique<XfconfDesktopPictures>(
+                    QDBusConnection::sessionBus(),
+                    [names = monitorNames.get()](const Display& d) { return names->of(d); });
+                break;
+            }
+            case DesktopKind::x11:
+                pictures = std::make_unique<UnavailableDesktopPictures>(QStringLiteral(
+                    "Plindo can't set the root window's picture yet on this window manager."));
+                break;
+            default:
+                pictures = std::make_unique<GSettingsDesktopPictures>(*session.kind);
+                break;
+            }
+            canvasWindows = std::make_unique<HostCanvasWindowFactory>(hostScreens.get());
+        }
+        const QString problem = pictures->problem();
+        if (!problem.isEmpty()) {
+            hostNotice = problem;
+            std::fprintf(stderr, "Plindo: %s\n", qPrintable(problem));
+        }
+        sessionPictures = pictures.get();
+        desktopPictures = std::move(pictures);
+        logind = std::make_unique<LogindSession>(QDBusConnection::systemBus(),
+                                                 qEnvironmentVariable("XDG_SESSION_ID"));
+        workspace = std::make_unique<DesktopWorkspace>(*logind);
+        tools = std::make_unique<HostToolRunner>(*xdg);
+        defaults =
+            std::make_unique<HostUserDefaults>(xdg->settingsDirectory() + QLatin1Char('/') +
+                                               HostUserDefaults::domain + QStringLiteral(".plist"));
+        loginItems = std::make_unique<AutostartLoginItemService>(
+            xdg->configHome(), QCoreApplication::applicationFilePath());
+        activationPolicy = std::make_unique<DesktopActivationPolicy>();
+        applicationEvents =
+            std::make_unique<HostApplicationEvents>(nullptr, application.arguments());
+        systemInfo = std::make_unique<DesktopSystemInfo>();
+        paths = std::move(xdg);
+        screens = std::move(hostScreens);
+        fillPlatform();
+    }
+
+    void fillPlatform() {
+        platform.screens = screens.get();
+        platform.desktopPictures = desktopPictures.get();
+        platform.workspace = workspace.get();
+        platform.systemInfo = systemInfo.get();
+        platform.paths = paths.get();
+        platform.tools = tools.get();
+        platform.defaults = defaults.get();
+        platform.loginItems = loginItems.get();
+        platform.activationPolicy = activationPolicy.get();
+        platform.applicationEvents = applicationEvents.get();
+    }
+
+    // The stand-in host's root and state; none on the desktop host.
+    std::unique_ptr<HostRoot> root;
+    std::unique_ptr<HostState> state;
+    // The desktop host's session and services; empty on the stand-in host.
+    desktop::DesktopSession session;
+    std::unique_ptr<MonitorNames> monitorNames;
+    std::unique_ptr<desktop::LogindSession> logind;
+    desktop::SessionDesktopPictures* sessionPictures = nullptr;
+    // Why this session cannot keep the pair, for the window's status line; empty when it can.
+    QString hostNotice;
+
+    std::unique_ptr<SystemInfo> systemInfo;
+    std::unique_ptr<Paths> paths;
+    std::unique_ptr<Screens> screens;
+    std::unique_ptr<DesktopPictures> desktopPictures;
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<ToolRunner> tools;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<LoginItemService> loginItems;
+    std::unique_ptr<ActivationPolicy> activationPolicy;
+    std::unique_ptr<ApplicationEvents> applicationEvents;
+    std::unique_ptr<CanvasWindowFactory> canvasWindows;
+    DownloadSettings downloadSettings;
     SystemClock clock;
     QtScheduler scheduler;
     NotificationCenter notifications;
     Platform platform;
 
     WallpaperImageStore images;
-    HostCanvasWindowFactory canvasWindows;
     std::unique_ptr<SystemWallpaperCatalog> catalog;
     std::unique_ptr<WallpaperDownloadCenter> downloads;
     std::unique_ptr<LiveWallpaperManager> live;
@@ -139,18 +297,20 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
                                 ? std::nullopt
                                 : std::optional<QString>(QCoreApplication::applicationVersion());
     p.mainWindow = std::make_unique<MainWindow>(services);
+    if (!p.hostNotice.isEmpty())
+        p.mainWindow->model()->setSessionNotice(p.hostNotice);
 
     AppDelegate::Steps steps;
     steps.registerQuitHandler = [&p] {
-        QObject::connect(&p.applicationEvents, &ApplicationEvents::quitRequested, p.delegate.get(),
-                         [&p] { p.delegate->handleQuitEvent(); });
+        QObject::connect(p.applicationEvents.get(), &ApplicationEvents::quitRequested,
+                         p.delegate.get(), [&p] { p.delegate->handleQuitEvent(); });
     };
     steps.installStatusItem = [&p] { p.menuBar->install(); };
     steps.applyDockIcon = [&p] { p.dockIcon->apply(); };
     steps.reapplyAtLaunch = [&p] { p.switcher->reapplyAtLaunchIfNeeded(); };
     steps.attachToMainWindow = [&p] { p.menuBar->attachToMainWindowIfNeeded(); };
     steps.hasMainWindow = [&p] { return p.menuBar->mainWindow() != nullptr; };
-    steps.launchedByUser = [&p] { return p.applicationEvents.launchedByUser(); };
+    steps.launchedByUser = [&p] { return p.applicationEvents->launchedByUser(); };
     steps.hideMainWindowQuietly = [&p] { p.menuBar->hideMainWindowQuietly(); };
     steps.markTerminating = [&p] { p.menuBar->windowDelegate().isTerminating = true; };
     steps.restoreDesktop = [&p] { p.switcher->restoreDesktopImage(); };

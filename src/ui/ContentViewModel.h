@@ -83,8 +83,19 @@ public:
     WallpaperViewportModel* viewport(ImportTarget target) const;
 
     SyncStatus syncStatus() const;
-    QString statusText() const { return syncStatusText(syncStatus()); }
-    QString statusTone() const { return syncStatusTone(syncStatus()); }
+    // The session's notice (why it cannot keep the pair) when there is one, else the sync state.
+    QString statusText() const {
+        return sessionNotice_.isEmpty() ? syncStatusText(syncStatus()) : sessionNotice_;
+    }
+    QString statusTone() const {
+        return sessionNotice_.isEmpty() ? syncStatusTone(syncStatus()) : QStringLiteral("warning");
+    }
+    // A plain sentence about what the session does not allow (no desktop layer, a locker that does
+    // not show the wallpaper); empty for none.
+    void setSessionNotice(const QString& notice) {
+        sessionNotice_ = notice;
+        emit statusChanged();
+    }
     bool canApply() const { return syncStatus() == SyncStatus::Pending; }
     bool canSwap() const { return !desktopImage_.isEmpty() || !loginImage_.isEmpty(); }
     bool isPairApplied() const;
@@ -160,6 +171,7 @@ signals:
     void sheetOpenChanged();
 
 private:
+    QString sessionNotice_;
     void setImages(QUrl desktop, QUrl login);
     void setApplying(bool applying);
     void setAlert(const QString& title, const QString& message);
