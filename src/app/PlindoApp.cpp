@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppInstanceCommands.h"
 #include "app/AppShellServices.h"
+#include "app/CommandLine.h"
 #include "app/DockIconManager.h"
 #include "app/LoginItemManager.h"
 #include "app/MenuBarManager.h"
@@ -62,10 +63,7 @@ namespace {
 
 // The running session's desktop: `--desktop NAME` on the command line, else the session's names.
 desktop::DesktopSession sessionOf(const QStringList& arguments) {
-    QString requested;
-    const qsizetype option = arguments.indexOf(QStringLiteral("--desktop"));
-    if (option >= 0)
-        requested = arguments.value(option + 1, QStringLiteral("?"));
+    const QString requested = CommandLine::parse(arguments).session.value_or(QString());
     const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
     return desktop::DesktopSession::choose(qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
                                            qEnvironmentVariable("XDG_SESSION_TYPE"), requested,
@@ -335,7 +333,7 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
     QObject::connect(p.menuBar.get(), &MenuBarManager::quitRequested, p.delegate.get(),
                      quitFromMenu);
     p.commands =
-        std::make_unique<AppInstanceCommands>(*p.menuPair, p.screens, p.desktopPictures,
+        std::make_unique<AppInstanceCommands>(*p.menuPair, *p.screens, *p.desktopPictures,
                                               quitFromMenu, [&p] { p.menuBar->showMainWindow(); });
 }
 
