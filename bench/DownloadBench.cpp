@@ -1,4 +1,4 @@
-// Download throughput: a 1 GiB file from a loopback HTTPS server, fetched by our download center
+// Download throughput: a 1 GiB movie from a loopback HTTPS server, fetched by our download center
 // and by `curl -o` side by side (alternating, median of five each, both as child processes of this
 // program, so process start and TLS set-up count for both). Also counts the progress updates the
 // center publishes per download and compares our peak memory for 1 GiB against 64 MiB (the body
@@ -11,6 +11,7 @@
 #include "catalog/WallpaperDownloadCenter.h"
 #include "platform/Paths.h"
 #include "support/LoopbackCertificates.h"
+#include "support/TestMovie.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,19 +83,22 @@ int child(const QString& url, const QString& caFile, const QString& work) {
     return 0;
 }
 
-// A file holding a whole HTTP response with a body of `size` bytes.
+// A file holding a whole HTTP response whose body is a playable movie of `size` bytes (a small
+// movie padded to the size), since the center keeps only movies that play.
 bool writeResponseFile(const QString& path, qint64 size) {
+    const QString moviePath = path + QStringLiteral(".mov");
+    if (!plindo::test::TestMovie::write(moviePath, {.paddedSize = size}))
+        return false;
+    QFile movie(moviePath);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!movie.open(QIODevice::ReadOnly) || !file.open(QIODevice::WriteOnly))
         return false;
     file.write("HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-               QByteArray::number(size) + "\r\n\r\n");
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (int i = 0; i < block.size(); ++i)
-        block[i] = char((i * 131) ^ (i >> 7));
-    for (qint64 written = 0; written < size; written += block.size())
-        if (file.write(block.constData(), std::min<qint64>(block.size(), size - written)) < 0)
+               QByteArray::number(movie.size()) + "\r\n\r\n");
+    while (!movie.atEnd())
+        if (file.write(movie.read(1 << 20)) < 0)
             return false;
+    movie.remove();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "catalog/DownloadToFileDelegate.h"
 
 #include "catalog/UrlLoadingError.h"
+#include "platform/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +9,6 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -190,11 +190,14 @@ Result<DownloadResponse> DownloadToFileDelegate::run(const QUrl& url,
                                                      const DownloadSettings& settings,
                                                      DownloadCancellation* cancellation) {
     initializeCurlOnce();
-    // The body goes to a hidden file beside the destination, removed unless the transfer succeeds.
-    // It is not synced to disk: a download cut off by a crash is simply fetched again.
-    QTemporaryFile file(QFileInfo(destination_).path() +
-                        QStringLiteral("/.plindo-transfer-XXXXXX"));
-    if (!file.open())
+    // The body goes to a temporary file beside the destination, removed unless the transfer
+    // succeeds and the body passes the check.
+    AtomicFile::Temporary temporary(destination_);
+    if (Result<void> opened = temporary.open(); !opened)
+        return Error::platform(QStringLiteral("The download could not be written to “%1”: %2")
+                                   .arg(destination_, opened.error().localizedDescription()));
+    QFile file(temporary.fileName());
+    if (!file.open(QIODevice::WriteOnly))
         return Error::platform(QStringLiteral("The download could not be written to “%1”: %2")
                                    .arg(destination_, file.errorString()));
 
@@ -288,15 +291,16 @@ Result<DownloadResponse> DownloadToFileDelegate::run(const QUrl& url,
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     if (status == 0)
         return Error::of(UrlLoadingError::badServerResponse);
-    if (!file.flush())
+    file.close();
+    if (file.error() != QFileDevice::NoError)
         return Error::platform(QStringLiteral("The download could not be written to “%1”: %2")
                                    .arg(file.fileName(), file.errorString()));
-    if (QFileInfo::exists(destination_) || QFileInfo(destination_).isSymLink())
-        QFile::remove(destination_);
-    if (!file.rename(destination_))
+    if (check_)
+        if (Result<void> checked = check_(temporary.fileName(), int(status)); !checked)
+            return checked.error();
+    if (Result<void> committed = temporary.commit(); !committed)
         return Error::platform(QStringLiteral("The download could not be moved to “%1”: %2")
-                                   .arg(destination_, file.errorString()));
-    file.setAutoRemove(false);
+                                   .arg(destination_, committed.error().localizedDescription()));
     return DownloadResponse{int(status)};
 }
 

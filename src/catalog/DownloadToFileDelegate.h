@@ -71,12 +71,18 @@ public:
     Result<DownloadResponse> run(const QUrl& url, const DownloadSettings& settings,
                                  DownloadCancellation* cancellation = nullptr);
 
+    // Looks at a finished body (in its temporary file, with the response's status code) before it
+    // takes the destination's name; a failure is the transfer's result and nothing is kept.
+    using Check = std::function<Result<void>(const QString& file, int statusCode)>;
+    void setCheck(Check check) { check_ = std::move(check); }
+
     // Progress steps taken by the rules above; used by the transfer's callbacks.
     void bytesWritten(qint64 written, qint64 expected);
 
 private:
     QString destination_;
     std::function<void(double)> onProgress_;
+    Check check_;
     double lastReported_ = -1.0; // touched only on the transfer's thread
     qint64 lastWritten_ = 0;
 };

@@ -1,9 +1,12 @@
 #include "catalog/WallpaperDownloadCenter.h"
 
 #include "catalog/DownloadTransfer.h"
+#include "catalog/MovieCompleteness.h"
 #include "catalog/SystemWallpaperCatalog.h"
 #include "catalog/UrlLoadingError.h"
+#include "catalog/VideoPosterFrame.h"
 #include "catalog/WallpaperDownloadError.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/ToolRunner.h"
 
@@ -102,58 +105,62 @@ Result<QUrl> extractPrimaryImage(const Job& job, const QString& archive) {
         return fileError(QStringLiteral("The folder could not be created:"), folder,
                          QStringLiteral("permission denied or no space"));
     const QString content = folder + QStringLiteral("/content.heic");
-    if (QFileInfo::exists(content) || QFileInfo(content).isSymLink()) {
-        QFile old(content);
-        if (!old.remove())
-            return fileError(QStringLiteral("The file could not be removed:"), content,
-                             old.errorString());
-    }
+    AtomicFile::Temporary copy(content);
+    if (Result<void> opened = copy.open(); !opened)
+        return opened.error();
+    QFile::remove(copy.fileName());
     QFile picked(largest->filePath());
-    if (!picked.copy(content))
+    if (!picked.copy(copy.fileName()))
         return fileError(QStringLiteral("The file could not be copied to"), content,
                          picked.errorString());
+    if (Result<void> committed = copy.commit(); !committed)
+        return committed.error();
     QFile::remove(archive);
     return QUrl::fromLocalFile(content);
+}
+
+// Looks at a finished body before anything is kept: the status, the size the catalog gives, and
+// for a movie that it opens whole and a frame of it decodes. Runs on the worker.
+Result<void> checkBody(const Job& job, const QString& file, int statusCode) {
+    if (statusCode < 200 || statusCode > 299)
+        return WallpaperDownloadErrors::badResponse(job.item.name, statusCode);
+    const qint64 size = QFileInfo(file).size();
+    const std::optional<qint64> expected = job.info.expectedSize;
+    if (expected && *expected > 0 && size != *expected)
+        return WallpaperDownloadErrors::incomplete(job.item.name, size, *expected);
+    if (!job.info.isZip &&
+        (!MovieCompleteness::isComplete(file) || !VideoPosterFrame::grab(file).has_value()))
+        return WallpaperDownloadErrors::unplayable(job.item.name);
+    return {};
 }
 
 // Fetches the entry's content and puts it in place. Runs on the worker.
 Result<QUrl> download(const Job& job) {
     job.catalog->makeDirectories();
-    const QString transfer =
-        job.paths->temporaryDirectory() + QStringLiteral("/plindo-") + upperUuid() +
-        (job.info.isZip ? QStringLiteral("-asset.zip") : QStringLiteral("-asset.mov"));
+    // A movie goes straight to its place (it takes the name only once checked); an archive to a
+    // transfer file that is unpacked and removed.
+    const QString destination = job.info.isZip
+                                    ? job.paths->temporaryDirectory() + QStringLiteral("/plindo-") +
+                                          upperUuid() + QStringLiteral("-asset.zip")
+                                    : job.catalog->aerialsDirectory() + QLatin1Char('/') +
+                                          job.item.id + QStringLiteral(".mov");
 
-    DownloadToFileDelegate delegate(transfer, job.onProgress);
+    DownloadToFileDelegate delegate(destination, job.onProgress);
+    delegate.setCheck(
+        [&job](const QString& file, int statusCode) { return checkBody(job, file, statusCode); });
     const Result<DownloadResponse> response =
         delegate.run(job.info.remoteURL, job.settings, job.cancellation.get());
     if (!response)
         return response.error();
-    if (response->statusCode < 200 || response->statusCode > 299) {
-        QFile::remove(transfer);
-        return WallpaperDownloadErrors::badResponse(job.item.name, response->statusCode);
-    }
     job.onProgress(1.0);
 
     if (job.info.isZip) {
-        Result<QUrl> content = extractPrimaryImage(job, transfer);
+        Result<QUrl> content = extractPrimaryImage(job, destination);
         // A package that could not be used is of no further use either.
-        QFile::remove(transfer);
+        QFile::remove(destination);
         return content;
     }
-
-    const QString target =
-        job.catalog->aerialsDirectory() + QLatin1Char('/') + job.item.id + QStringLiteral(".mov");
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-        QFile old(target);
-        if (!old.remove())
-            return fileError(QStringLiteral("The file could not be removed:"), target,
-                             old.errorString());
-    }
-    QFile moved(transfer);
-    if (!moved.rename(target))
-        return fileError(QStringLiteral("The download could not be moved to"), target,
-                         moved.errorString());
-    return QUrl::fromLocalFile(target);
+    return QUrl::fromLocalFile(destination);
 }
 
 } // namespace

@@ -29,6 +29,9 @@ QString errorDescription(WallpaperDownloadError error) {
                               "not changed. Try again later, or pick another wallpaper.");
     case WallpaperDownloadError::cancelled:
         return QStringLiteral("The wallpaper download was cancelled.");
+    case WallpaperDownloadError::incomplete:
+        return QStringLiteral("The download did not arrive whole. Your current wallpapers were not "
+                              "changed. Try again later.");
     }
     return {};
 }
@@ -58,6 +61,21 @@ Error badResponse(const QString& itemName, int statusCode) {
 
 Error cancelled() {
     return Error::of(WallpaperDownloadError::cancelled);
+}
+
+Error incomplete(const QString& itemName, qint64 received, qint64 expected) {
+    return make(WallpaperDownloadError::incomplete,
+                QStringLiteral("The download for ") + quoted(itemName) +
+                    QStringLiteral(" did not arrive whole (%1 of %2 bytes). ")
+                        .arg(QString::number(received), QString::number(expected)) +
+                    QStringLiteral("Your current wallpapers were not changed. Try again later."));
+}
+
+Error unplayable(const QString& itemName) {
+    return make(WallpaperDownloadError::incomplete,
+                QStringLiteral("The download for ") + quoted(itemName) +
+                    QStringLiteral(" is not a complete, playable movie. Your current wallpapers "
+                                   "were not changed. Try again later."));
 }
 
 } // namespace WallpaperDownloadErrors

@@ -7,11 +7,13 @@
 #include "catalog/WallpaperDownloadError.h"
 #include "support/Await.h"
 #include "support/LoopbackHttpsServer.h"
+#include "support/TestMovie.h"
 #include "support/ZipBuilder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -31,6 +33,22 @@ QByteArray pattern(qsizetype size, char seed) {
     for (qsizetype i = 0; i < size; ++i)
         bytes[i] = char(seed + i % 251);
     return bytes;
+}
+
+// A real movie's bytes, made once per process for each set of options.
+QByteArray movie(const TestMovie::Options& options) {
+    static QTemporaryDir folder;
+    static QHash<QString, QByteArray> made;
+    const QString key = QStringLiteral("%1-%2-%3-%4.mov")
+                            .arg(options.side)
+                            .arg(options.frames)
+                            .arg(int(options.indexFirst))
+                            .arg(options.paddedSize);
+    if (!made.contains(key)) {
+        const QString path = folder.filePath(key);
+        made.insert(key, TestMovie::write(path, options) ? readFile(path) : QByteArray());
+    }
+    return made.value(key);
 }
 
 class DownloadCenter : public CatalogFixture {
@@ -152,7 +170,8 @@ protected:
 };
 
 TEST_F(DownloadCenter, AnAerialLandsInTheAerialsFolderWithStepwiseProgress) {
-    const QByteArray body = pattern(3 << 20, 'a');
+    const QByteArray body = movie({.side = 256, .frames = 16});
+    ASSERT_GT(body.size(), 3 << 20) << "ffmpeg could not make the test movie";
     server_->serve(QStringLiteral("/a.mov"), body);
     watchProgress(QStringLiteral("A1"));
 
@@ -180,7 +199,7 @@ TEST_F(DownloadCenter, AnAerialLandsInTheAerialsFolderWithStepwiseProgress) {
 }
 
 TEST_F(DownloadCenter, TwoCallersShareOneTransferAndGetTheSameFile) {
-    server_->serve(QStringLiteral("/shared.mov"), pattern(1 << 20, 's'));
+    server_->serve(QStringLiteral("/shared.mov"), movie({.side = 128, .frames = 20}));
     const auto item = aerial(QStringLiteral("S"), QStringLiteral("/shared.mov"));
     auto first = center_->ensureDownloaded(item);
     auto second = center_->ensureDownloaded(item);
@@ -262,7 +281,7 @@ TEST_F(DownloadCenter, BrokenTransfersFailLeaveNothingAndKeepTheEntryListedAsBef
 
 TEST_F(DownloadCenter, AServerWithoutALengthReportsOnlyTheFinalOne) {
     Response response;
-    response.body = pattern(2 << 20, 'n');
+    response.body = movie({.side = 256, .frames = 10});
     response.ending = Ending::noLength;
     server_->setResponse(QStringLiteral("/nolength.mov"), response);
     watchProgress(QStringLiteral("N"));
@@ -271,6 +290,88 @@ TEST_F(DownloadCenter, AServerWithoutALengthReportsOnlyTheFinalOne) {
     ASSERT_TRUE(url) << url.error().localizedDescription().toStdString();
     EXPECT_EQ(readFile(aerialFile(QStringLiteral("N"))), response.body);
     EXPECT_EQ(progressSeen(), QList<double>{1.0});
+}
+
+// A body without a length that stops early, whether the server closes cleanly or the connection
+// just ends, is never kept: the catalog's size catches it, and without one a movie must open whole.
+TEST_F(DownloadCenter, ABodyCutShortWithoutALengthIsRefusedAndNothingIsKept) {
+    const QByteArray indexFirst = movie({.side = 128, .frames = 20});
+    const QByteArray indexLast = movie({.side = 128, .frames = 20, .indexFirst = false});
+    ASSERT_GT(indexFirst.size(), 900000) << "ffmpeg could not make the test movie";
+    struct Case {
+        const char* what;
+        Ending ending;
+        QByteArray body;
+        bool sized; // the catalog gives the size
+        bool zip;
+    };
+    const QByteArray zip = [&] {
+        const QString file = zipsDir_.filePath(QStringLiteral("cut.zip"));
+        ZipBuilder().file(QStringLiteral("AssetData/CUT.heic"), pattern(600000, 'z')).write(file);
+        return readFile(file);
+    }();
+    const Case cases[] = {
+        {"movie, size known, clean close", Ending::noLengthCutShort, indexFirst, true, false},
+        {"movie, size known, dropped", Ending::noLengthDropped, indexFirst, true, false},
+        {"movie, index first, clean close", Ending::noLengthCutShort, indexFirst, false, false},
+        {"movie, index first, dropped", Ending::noLengthDropped, indexFirst, false, false},
+        {"movie, index last, clean close", Ending::noLengthCutShort, indexLast, false, false},
+        {"archive, size known, clean close", Ending::noLengthCutShort, zip, true, true},
+        {"archive, size known, dropped", Ending::noLengthDropped, zip, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Response response;
+        response.body = c.body;
+        response.ending = c.ending;
+        response.sendBytes = c.body.size() / 2;
+        server_->setResponse(QStringLiteral("/cut"), response);
+        SystemWallpaperItem item = c.zip ? dynamic(QStringLiteral("Cut"), QStringLiteral("/cut"))
+                                         : aerial(QStringLiteral("CUT"), QStringLiteral("/cut"));
+        if (c.sized)
+            item.download->expectedSize = c.body.size();
+
+        const Result<QUrl> result = download(item);
+        ASSERT_FALSE(result);
+        // Without close_notify the transfer itself may already tell that the stream was cut
+        // (TLS reports the unexpected end for some cuts and not for others).
+        const bool transportNoticed = c.ending == Ending::noLengthDropped &&
+                                      result.error().is(UrlLoadingError::networkConnectionLost);
+        if (!transportNoticed) {
+            EXPECT_TRUE(result.error().is(WallpaperDownloadError::incomplete))
+                << result.error().localizedDescription().toStdString();
+            const QString expected =
+                c.sized ? QStringLiteral("The download for \"%1\" did not arrive whole (%2 of %3 "
+                                         "bytes). Your current wallpapers were not changed. Try "
+                                         "again later.")
+                              .arg(item.name)
+                              .arg(c.body.size() / 2)
+                              .arg(c.body.size())
+                        : QStringLiteral("The download for \"Aerial CUT\" is not a complete, "
+                                         "playable movie. Your current wallpapers were not "
+                                         "changed. Try again later.");
+            EXPECT_EQ(result.error().localizedDescription(), expected);
+        }
+        EXPECT_FALSE(QFileInfo::exists(aerialFile(QStringLiteral("CUT"))));
+        EXPECT_FALSE(QFileInfo::exists(dynamicContent(QStringLiteral("Cut"))));
+        EXPECT_EQ(QDir(catalog.aerialsDirectory()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList());
+        EXPECT_TRUE(temporaryLeftovers().isEmpty()) << temporaryLeftovers().join(' ').toStdString();
+    }
+
+    // The same bodies whole are kept.
+    for (const bool sized : {true, false}) {
+        Response response;
+        response.body = indexFirst;
+        response.ending = Ending::noLength;
+        server_->setResponse(QStringLiteral("/whole"), response);
+        SystemWallpaperItem item = aerial(QStringLiteral("CUT"), QStringLiteral("/whole"));
+        if (sized)
+            item.download->expectedSize = indexFirst.size();
+        const Result<QUrl> result = download(item);
+        ASSERT_TRUE(result) << result.error().localizedDescription().toStdString();
+        EXPECT_EQ(readFile(aerialFile(QStringLiteral("CUT"))), indexFirst);
+    }
 }
 
 TEST_F(DownloadCenter, CancellingEndsAStalledTransferLongBeforeItsTimeOut) {
@@ -381,13 +482,16 @@ TEST_F(DownloadCenter, ADownloadedDynamicPictureIsListedAsDownloaded) {
 }
 
 TEST_F(DownloadCenter, ANewRequestAfterAFinishedOneDownloadsAgainAndReplacesTheFile) {
-    server_->serve(QStringLiteral("/r.mov"), "first version");
+    const QByteArray first = movie({.frames = 10});
+    const QByteArray second = movie({.frames = 12});
+    ASSERT_NE(first, second);
+    server_->serve(QStringLiteral("/r.mov"), first);
     const auto item = aerial(QStringLiteral("R"), QStringLiteral("/r.mov"));
     ASSERT_TRUE(download(item));
-    server_->serve(QStringLiteral("/r.mov"), "second version");
+    server_->serve(QStringLiteral("/r.mov"), second);
     ASSERT_TRUE(download(item));
     EXPECT_EQ(server_->requests(QStringLiteral("/r.mov")), 2);
-    EXPECT_EQ(readFile(aerialFile(QStringLiteral("R"))), "second version");
+    EXPECT_EQ(readFile(aerialFile(QStringLiteral("R"))), second);
 }
 
 TEST_F(DownloadCenter, EntriesOnDiskOrWithoutASourceNeedNoTransfer) {

@@ -10,6 +10,7 @@
 #include <QSslSocket>
 #include <QTimer>
 #include <memory>
+#include <sys/socket.h>
 
 namespace plindo::test {
 
@@ -95,14 +96,20 @@ private:
         bytesPerSecond_ = std::max<qint64>(0, response.bytesPerSecond);
         since_.start();
         toSend_ = total;
-        if (ending_ == LoopbackHttpsServer::Ending::cutShort ||
-            ending_ == LoopbackHttpsServer::Ending::stall)
+        const bool cut = ending_ == LoopbackHttpsServer::Ending::cutShort ||
+                         ending_ == LoopbackHttpsServer::Ending::stall ||
+                         ending_ == LoopbackHttpsServer::Ending::noLengthCutShort ||
+                         ending_ == LoopbackHttpsServer::Ending::noLengthDropped;
+        if (cut)
             toSend_ = std::clamp<qint64>(response.sendBytes, 0, total);
+        const bool withLength = ending_ == LoopbackHttpsServer::Ending::complete ||
+                                ending_ == LoopbackHttpsServer::Ending::cutShort ||
+                                ending_ == LoopbackHttpsServer::Ending::stall;
 
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                           reasonPhrase(response.status) + "\r\n";
         head += "Content-Type: " + response.contentType + "\r\n";
-        if (ending_ != LoopbackHttpsServer::Ending::noLength)
+        if (withLength)
             head += "Content-Length: " + QByteArray::number(total) + "\r\n";
         head += "Connection: close\r\n\r\n";
         socket_->write(head);
@@ -134,6 +141,16 @@ private:
         }
         if (sent_ < toSend_)
             return;
+        if (ending_ == LoopbackHttpsServer::Ending::noLengthDropped) {
+            // Every encrypted byte out first, then the TCP connection ends under the TLS session.
+            if (socket_->bytesToWrite() + socket_->encryptedBytesToWrite() > 0)
+                return;
+            finished_ = true;
+            // Only the sending side ends (a FIN, no reset), so the client sees a plain end of
+            // the stream; the socket goes when the client closes its side.
+            ::shutdown(int(socket_->socketDescriptor()), SHUT_WR);
+            return;
+        }
         finished_ = true;
         if (ending_ != LoopbackHttpsServer::Ending::stall)
             socket_->disconnectFromHost();

@@ -9,6 +9,7 @@
 #include "support/Fakes.h"
 #include "support/LoopbackCertificates.h"
 #include "support/LoopbackHttpsServer.h"
+#include "support/TestMovie.h"
 #include "ui/SystemWallpaperBrowserModel.h"
 
 #include <QFile>
@@ -92,7 +93,9 @@ protected:
 };
 
 TEST_F(BrowserDownloadTest, AerialNotOnDiskDownloadsThenGoesLiveToTheLockScreen) {
-    server->serve("/coast.mov", QByteArray(4 << 20, 'm'));
+    const QString movie = certificatesDir.filePath("coast.mov");
+    ASSERT_TRUE(TestMovie::write(movie, {.side = 256, .frames = 21})) << "ffmpeg is needed";
+    server->serveFile("/coast.mov", movie);
     bool sawProgress = false;
     QObject::connect(browser->tiles(), &QAbstractItemModel::dataChanged, [&] {
         if (const auto tile = browser->tiles()->tile("ABCD-1"); tile && tile->downloadFraction)
