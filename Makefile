@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure build run test bench sanitize tsan fuzz format clean demo-root
+.PHONY: setup configure build run test bench sanitize tsan fuzz format clean demo-root install package
 
 setup:
 	@scripts/setup
@@ -13,6 +13,15 @@ configure: setup
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# The app as a Linux desktop installs it: PREFIX=/usr/local by default (DESTDIR is honoured).
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package in $(BUILD)/: `apt install ./build/plindo_*.deb`.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 run: build
 	@scripts/run-demo $(BUILD)
