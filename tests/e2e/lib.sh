@@ -28,10 +28,15 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 host() { "$HOST" --root "$ROOT" "$@"; }
 
-# Waits until the command succeeds, at most $1 seconds.
+# Every time limit below is what a quiet machine needs, stretched by SLACK: a test must not fail
+# because the machine is busy or the build is sanitized, and a wait that succeeds ends as soon as
+# it does, so only a failing test waits longer.
+SLACK=${PLINDO_E2E_SLACK:-5}
+
+# Waits until the command succeeds, at most $1 seconds (times SLACK).
 wait_for() {
     local seconds=$1; shift
-    local end=$((SECONDS + seconds))
+    local end=$((SECONDS + seconds * SLACK))
     until "$@" >/dev/null 2>&1; do
         [ $SECONDS -ge $end ] && return 1
         sleep 0.1
@@ -65,9 +70,10 @@ start_app() {
     wait_for 20 app_running || fail "the app did not come up"
 }
 
-# Sends the system's quit and expects exit status 0 within $1 seconds.
+# Sends the system's quit and expects exit status 0 within $1 seconds (times SLACK: how fast a
+# quit is belongs to a benchmark, not to this test).
 quit_app() {
-    local seconds=${1:-3}
+    local seconds=$((${1:-3} * SLACK))
     host quit
     local end=$((SECONDS + seconds))
     while kill -0 "$APP_PID" 2>/dev/null; do
@@ -187,7 +193,7 @@ drag_file_onto() {
 # (20 when not given). xdotool's search fails outright when a window goes away while it walks
 # the tree (as the app's windows come and go at launch), so a failed search is tried again.
 visible_window_named() {
-    local name=$1 end=$((SECONDS + ${2:-20})) id
+    local name=$1 end=$((SECONDS + ${2:-20} * SLACK)) id
     while :; do
         id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -1) || id=""
         [ -n "$id" ] && { echo "$id"; return 0; }

@@ -102,9 +102,9 @@ all_show "file://$WORK/lock.png" || fail "applying the dropped desktop changed t
 
 # Quitting from the menu with the window open.
 pick_tray_item 1 # "Quit Plindo"
-end=$((SECONDS + 5))
+end=$((SECONDS + 5 * SLACK))
 while kill -0 "$APP_PID" 2>/dev/null; do
-    [ $SECONDS -ge $end ] && fail "\"Quit Plindo\" did not end the app within 5 s"
+    [ $SECONDS -ge $end ] && fail "\"Quit Plindo\" did not end the app within $((5 * SLACK)) s"
     sleep 0.05
 done
 status=0
