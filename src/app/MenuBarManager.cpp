@@ -2,11 +2,11 @@
 
 #include "app/LoginItemManager.h"
 #include "app/StatusIcon.h"
-#include "app/TaskbarEntry.h"
 #include "design/Symbols.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
+#include "platform/TaskbarEntries.h"
 #include "ui/PairBackend.h"
 
 #include <QApplication>
@@ -240,7 +240,8 @@ void MenuBarManager::showMainWindow() {
         window->show();
         window->raise();
         window->requestActivate();
-        TaskbarEntry::setVisible(*window, !isDockIconHidden_());
+        if (platform_.taskbar)
+            platform_.taskbar->setVisible(*window, !isDockIconHidden_());
         adopt(window);
     }
 }

@@ -7,7 +7,6 @@
 #include "app/DockIconManager.h"
 #include "app/LoginItemManager.h"
 #include "app/MenuBarManager.h"
-#include "app/TaskbarEntry.h"
 #include "catalog/SystemWallpaperCatalog.h"
 #include "catalog/WallpaperDownloadCenter.h"
 #include "core/WallpaperImageStore.h"
@@ -41,6 +40,7 @@
 #include "platform/host/HostWorkspace.h"
 #include "platform/host/QtScheduler.h"
 #include "platform/host/SystemClock.h"
+#include "platform/x11/X11TaskbarEntries.h"
 #include "ui/ContentViewModel.h"
 #include "ui/MainWindow.h"
 #include "ui/SwitcherPairBackend.h"
@@ -109,6 +109,7 @@ struct PlindoApp::Parts {
         platform.clock = &clock;
         platform.scheduler = &scheduler;
         platform.notifications = &notifications;
+        platform.taskbar = &taskbar;
 
         catalog = std::make_unique<SystemWallpaperCatalog>(platform);
         catalog->makeDirectories();
@@ -134,7 +135,7 @@ struct PlindoApp::Parts {
             std::make_unique<DockIconManager>(*defaults, *activationPolicy, [this](bool visible) {
                 // The host's Dock icon is the main window's task-bar entry.
                 if (QWindow* window = mainWindow ? mainWindow->window() : nullptr)
-                    TaskbarEntry::setVisible(*window, visible);
+                    taskbar.setVisible(*window, visible);
             });
         menuBar =
             std::make_unique<MenuBarManager>(platform, [this] { return dockIcon->isHidden(); });
@@ -264,6 +265,7 @@ struct PlindoApp::Parts {
     SystemClock clock;
     QtScheduler scheduler;
     NotificationCenter notifications;
+    x11::X11TaskbarEntries taskbar;
     Platform platform;
 
     WallpaperImageStore images;

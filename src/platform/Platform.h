@@ -12,6 +12,7 @@ class Paths;
 class Scheduler;
 class Screens;
 class SystemInfo;
+class TaskbarEntries;
 class ToolRunner;
 class UserDefaults;
 class Workspace;
@@ -33,6 +34,8 @@ struct Platform {
     Clock* clock = nullptr;
     Scheduler* scheduler = nullptr;
     NotificationCenter* notifications = nullptr;
+    // Where the Dock icon shows; absent where nothing stands for it.
+    TaskbarEntries* taskbar = nullptr;
 };
 
 } // namespace plindo

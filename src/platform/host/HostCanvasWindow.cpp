@@ -2,7 +2,7 @@
 
 #include "platform/CoverGeometry.h"
 #include "platform/host/HostVideoPlayer.h"
-#include "platform/host/X11DesktopHints.h"
+#include "platform/x11/X11DesktopHints.h"
 
 #include <QPainter>
 #include <QScreen>
@@ -17,9 +17,9 @@ HostCanvasWindow::HostCanvasWindow(QScreen* screen, const QRectF& frame) {
     if (screen)
         setScreen(screen);
     setGeometry(frame.toRect());
-    X11DesktopHints::prepare(*this);
+    x11::X11DesktopHints::prepare(*this);
     create();
-    X11DesktopHints::apply(*this);
+    x11::X11DesktopHints::apply(*this);
 }
 
 HostCanvasWindow::HostCanvasWindow(QScreen* screen, const QRectF& frame, QImage image)

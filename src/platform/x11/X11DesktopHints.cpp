@@ -1,16 +1,15 @@
-#include "platform/host/X11DesktopHints.h"
+#include "platform/x11/X11DesktopHints.h"
 
-#include "platform/host/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QGuiApplication>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 #include <xcb/xcb.h>
 
-namespace plindo::host {
+namespace plindo::x11 {
 
 namespace {
 
@@ -38,17 +37,8 @@ void X11DesktopHints::apply(QWindow& window) {
         return;
     const xcb_window_t id = xcb_window_t(window.winId());
     const xcb_atom_t netWmState = X11Connection::atom(c, "_NET_WM_STATE");
-    std::vector<xcb_atom_t> states;
     // Keep whatever is already there.
-    xcb_get_property_reply_t* existing = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, id, netWmState, XCB_ATOM_ATOM, 0, 1024), nullptr);
-    if (existing) {
-        if (existing->format == 32 && existing->type == XCB_ATOM_ATOM) {
-            const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(existing));
-            states.assign(data, data + xcb_get_property_value_length(existing) / 4);
-        }
-        free(existing);
-    }
+    std::vector<xcb_atom_t> states = X11Connection::atoms(c, id, netWmState);
     for (const char* name :
          {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY"}) {
         const xcb_atom_t a = X11Connection::atom(c, name);
@@ -62,4 +52,4 @@ void X11DesktopHints::apply(QWindow& window) {
     xcb_flush(c);
 }
 
-} // namespace plindo::host
+} // namespace plindo::x11

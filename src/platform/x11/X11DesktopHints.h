@@ -2,7 +2,7 @@
 
 class QWindow;
 
-namespace plindo::host {
+namespace plindo::x11 {
 
 // Makes a window a desktop-level window under an EWMH window manager on X11: desktop window type,
 // left out of task lists and pagers, and on every workspace. Does nothing on other platforms
@@ -16,4 +16,4 @@ public:
     static void apply(QWindow& window);
 };
 
-} // namespace plindo::host
+} // namespace plindo::x11

@@ -1,41 +1,21 @@
-#include "app/TaskbarEntry.h"
+#include "platform/x11/X11TaskbarEntries.h"
 
-#include "platform/host/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 
-#include <QGuiApplication>
 #include <QWindow>
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 #include <xcb/xcb.h>
 
-namespace plindo {
+namespace plindo::x11 {
 
-namespace {
-
-std::vector<xcb_atom_t> states(xcb_connection_t* c, xcb_window_t id, xcb_atom_t netWmState) {
-    std::vector<xcb_atom_t> result;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, id, netWmState, XCB_ATOM_ATOM, 0, 1024), nullptr);
-    if (reply) {
-        if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-            const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-            result.assign(data, data + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-    }
-    return result;
-}
-
-} // namespace
-
-void TaskbarEntry::setVisible(QWindow& window, bool visible) {
-    xcb_connection_t* c = host::X11Connection::get();
+void X11TaskbarEntries::setVisible(QWindow& window, bool visible) {
+    xcb_connection_t* c = X11Connection::get();
     if (!c || !window.handle())
         return;
     const xcb_window_t id = xcb_window_t(window.winId());
-    const xcb_atom_t netWmState = host::X11Connection::atom(c, "_NET_WM_STATE");
-    const xcb_atom_t skip = host::X11Connection::atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t netWmState = X11Connection::atom(c, "_NET_WM_STATE");
+    const xcb_atom_t skip = X11Connection::atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
     if (netWmState == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
         return;
     if (window.isVisible()) {
@@ -54,7 +34,7 @@ void TaskbarEntry::setVisible(QWindow& window, bool visible) {
                        reinterpret_cast<const char*>(&event));
     } else {
         // An unmapped window's state is read by the window manager when it is mapped.
-        std::vector<xcb_atom_t> current = states(c, id, netWmState);
+        std::vector<xcb_atom_t> current = X11Connection::atoms(c, id, netWmState);
         current.erase(std::remove(current.begin(), current.end(), skip), current.end());
         if (!visible)
             current.push_back(skip);
@@ -64,14 +44,14 @@ void TaskbarEntry::setVisible(QWindow& window, bool visible) {
     xcb_flush(c);
 }
 
-bool TaskbarEntry::isSkipped(QWindow& window) {
-    xcb_connection_t* c = host::X11Connection::get();
+bool X11TaskbarEntries::isSkipped(QWindow& window) const {
+    xcb_connection_t* c = X11Connection::get();
     if (!c || !window.handle())
         return false;
-    const xcb_atom_t skip = host::X11Connection::atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
-    const auto current =
-        states(c, xcb_window_t(window.winId()), host::X11Connection::atom(c, "_NET_WM_STATE"));
+    const xcb_atom_t skip = X11Connection::atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const auto current = X11Connection::atoms(c, xcb_window_t(window.winId()),
+                                              X11Connection::atom(c, "_NET_WM_STATE"));
     return std::find(current.begin(), current.end(), skip) != current.end();
 }
 
-} // namespace plindo
+} // namespace plindo::x11
