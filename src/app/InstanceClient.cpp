@@ -74,7 +74,6 @@ Result<QJsonObject> InstanceClient::send(const QJsonObject& request) const {
     socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
     socket.waitForBytesWritten(answerWaitMs);
 
-    QByteArray line;
     while (!socket.canReadLine()) {
         if (!socket.waitForReadyRead(answerWaitMs)) {
             if (socket.canReadLine())
@@ -82,8 +81,7 @@ Result<QJsonObject> InstanceClient::send(const QJsonObject& request) const {
             return Error::platform(QStringLiteral("Plindo did not answer."));
         }
     }
-    line = socket.readLine();
-    const QJsonDocument document = QJsonDocument::fromJson(line);
+    const QJsonDocument document = QJsonDocument::fromJson(socket.readLine());
     if (!document.isObject())
         return Error::platform(QStringLiteral("Plindo did not answer."));
     if (request.value("command").toString() == QLatin1String("quit") &&

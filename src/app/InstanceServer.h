@@ -31,7 +31,7 @@ public:
     // instance lock, so no live app can be listening there.
     Result<void> listen(const QString& path);
 
-    // The answer to one request, for requests that need no waiting; apply is answered by `answer`.
+    // The answer that reports a failure with its text.
     static QJsonObject failure(const QString& text);
 
 private:
