@@ -5,6 +5,7 @@
 
 #include "BenchSupport.h"
 #include "catalog/SystemWallpaperCatalog.h"
+#include "formats/PropertyList.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
 #include "platform/host/HostPaths.h"
@@ -22,7 +23,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <plist/plist.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -59,34 +59,9 @@ QByteArray noise(int size) {
     return bytes;
 }
 
-plist_t toPlist(const QVariant& value) {
-    if (value.typeId() == QMetaType::QVariantMap) {
-        plist_t dict = plist_new_dict();
-        const QVariantMap map = value.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it)
-            plist_dict_set_item(dict, it.key().toUtf8().constData(), toPlist(it.value()));
-        return dict;
-    }
-    if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList) {
-        plist_t array = plist_new_array();
-        for (const QVariant& item : value.toList())
-            plist_array_append_item(array, toPlist(item));
-        return array;
-    }
-    if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
-        return plist_new_uint(uint64_t(value.toLongLong()));
-    return plist_new_string(value.toString().toUtf8().constData());
-}
-
 QByteArray plistBytes(const QVariant& value, bool binary) {
-    plist_t root = toPlist(value);
-    char* out = nullptr;
-    uint32_t length = 0;
-    binary ? plist_to_bin(root, &out, &length) : plist_to_xml(root, &out, &length);
-    QByteArray bytes(out, qsizetype(length));
-    free(out);
-    plist_free(root);
-    return bytes;
+    return (binary ? PropertyList::toBinary(value) : PropertyList::toXml(value))
+        .value_or(QByteArray());
 }
 
 void generate(const host::HostPaths& paths, const SystemWallpaperCatalog& catalog) {

@@ -1,4 +1,3 @@
-target_sources(${fuzz_target} PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/BinaryPropertyListCheck.cpp
-    ${PROJECT_SOURCE_DIR}/src/catalog/AerialNameTable.cpp
-    ${PROJECT_SOURCE_DIR}/src/catalog/PropertyList.cpp)
+target_sources(${fuzz_target} PRIVATE ${formats_sources}
+    ${PROJECT_SOURCE_DIR}/src/catalog/AerialNameTable.cpp)
 target_link_libraries(${fuzz_target} PRIVATE PkgConfig::PLIST)

@@ -1,7 +1,7 @@
 // Bytes of a "Localizable.nocache.loctable" -> the bounded property-list reader and the name
 // table's language selection, for a few preferred-language lists.
 #include "catalog/AerialNameTable.h"
-#include "catalog/PropertyList.h"
+#include "formats/PropertyList.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Bytes of the desktop-picture asset list -> the bounded property-list reader and the asset
 // catalog built from it. Every entry must carry a valid address.
 #include "catalog/MobileAssetEntry.h"
-#include "catalog/PropertyList.h"
+#include "formats/PropertyList.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,3 +1,2 @@
-target_sources(${fuzz_target} PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/BinaryPropertyListCheck.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/host/PropertyListDictionary.cpp)
+target_sources(${fuzz_target} PRIVATE ${formats_sources})
 target_link_libraries(${fuzz_target} PRIVATE PkgConfig::PLIST)

@@ -1,10 +1,10 @@
 // Bytes of a defaults file -> the store's reader: parsing, every typed read, and the rewrite.
-#include "platform/host/PropertyListDictionary.h"
+#include "formats/PropertyListDictionary.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-using plindo::host::PropertyListDictionary;
+using plindo::PropertyListDictionary;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));

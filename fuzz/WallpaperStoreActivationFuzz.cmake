@@ -1,3 +1,3 @@
-target_sources(${fuzz_target} PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/BinaryPropertyListCheck.cpp
+target_sources(${fuzz_target} PRIVATE ${formats_sources}
     ${PROJECT_SOURCE_DIR}/src/live/WallpaperStoreActivation.cpp)
 target_link_libraries(${fuzz_target} PRIVATE PkgConfig::PLIST)

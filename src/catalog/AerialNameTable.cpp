@@ -1,6 +1,6 @@
 #include "catalog/AerialNameTable.h"
 
-#include "catalog/PropertyList.h"
+#include "formats/PropertyList.h"
 
 #include <algorithm>
 

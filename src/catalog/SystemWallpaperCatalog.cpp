@@ -2,8 +2,8 @@
 
 #include "catalog/AerialManifest.h"
 #include "catalog/AerialNameTable.h"
-#include "catalog/PropertyList.h"
 #include "catalog/VideoPosterFrame.h"
+#include "formats/PropertyList.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
 

@@ -6,6 +6,7 @@
 // media on first start.
 
 #include "HostTools.h"
+#include "formats/PropertyList.h"
 #include "platform/host/HostPaths.h"
 #include "platform/host/HostRoot.h"
 #include "platform/host/HostState.h"
@@ -32,7 +33,6 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <plist/plist.h>
 #include <vector>
 
 namespace plindo::host {
@@ -147,48 +147,9 @@ void saveImage(const QImage& image, const QString& path) {
     image.save(path, png ? "PNG" : "JPEG", png ? -1 : 82);
 }
 
-plist_t toPlist(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::QVariantMap: {
-        plist_t dict = plist_new_dict();
-        const QVariantMap map = value.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it)
-            plist_dict_set_item(dict, it.key().toUtf8().constData(), toPlist(it.value()));
-        return dict;
-    }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        plist_t array = plist_new_array();
-        for (const QVariant& item : value.toList())
-            plist_array_append_item(array, toPlist(item));
-        return array;
-    }
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return plist_new_data(bytes.constData(), uint64_t(bytes.size()));
-    }
-    case QMetaType::Bool:
-        return plist_new_bool(value.toBool());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return plist_new_uint(uint64_t(value.toLongLong()));
-    default:
-        return plist_new_string(value.toString().toUtf8().constData());
-    }
-}
-
 QByteArray plistBytes(const QVariant& value, bool binary) {
-    plist_t root = toPlist(value);
-    char* out = nullptr;
-    uint32_t length = 0;
-    if (binary)
-        plist_to_bin(root, &out, &length);
-    else
-        plist_to_xml(root, &out, &length);
-    QByteArray bytes(out, qsizetype(length));
-    free(out);
-    plist_free(root);
-    return bytes;
+    return (binary ? PropertyList::toBinary(value) : PropertyList::toXml(value))
+        .value_or(QByteArray());
 }
 
 // HEIC files are written by the `vips` command line (libheif), several at once; a picture whose

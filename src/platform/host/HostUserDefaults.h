@@ -1,8 +1,8 @@
 #pragma once
 
+#include "formats/PropertyListDictionary.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
-#include "platform/host/PropertyListDictionary.h"
 
 #include <QMutex>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "catalog/PropertyList.h"
+#include "formats/PropertyList.h"
 
-#include "PlistFixture.h"
+#include "catalog/PlistFixture.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

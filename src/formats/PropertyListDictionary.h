@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/UserDefaults.h"
-
 #include <QByteArray>
+#include <QMap>
+#include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <optional>
 
-namespace plindo::host {
+namespace plindo {
 
 // A property list whose root is a dictionary, as the defaults store keeps it. Values of any type
 // are kept as they were read and written back unchanged; the typed getters only see strings,
@@ -34,7 +34,7 @@ public:
 
     std::optional<QString> string(const QString& key) const;
     std::optional<bool> boolean(const QString& key) const;
-    std::optional<StringDictionary> dictionary(const QString& key) const;
+    std::optional<QMap<QString, QString>> dictionary(const QString& key) const;
 
     // Any value as a QVariant (strings, booleans, integers, reals, dates, data, arrays as
     // QVariantList, dictionaries as QVariantMap); invalid when the key is missing.
@@ -42,7 +42,7 @@ public:
 
     void setString(const QString& key, const QString& value);
     void setBool(const QString& key, bool value);
-    void setDictionary(const QString& key, const StringDictionary& value);
+    void setDictionary(const QString& key, const QMap<QString, QString>& value);
     void remove(const QString& key);
 
 private:
@@ -51,4 +51,4 @@ private:
     std::unique_ptr<Node> node_;
 };
 
-} // namespace plindo::host
+} // namespace plindo

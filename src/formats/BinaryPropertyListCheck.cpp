@@ -1,4 +1,4 @@
-#include "platform/BinaryPropertyListCheck.h"
+#include "formats/BinaryPropertyListCheck.h"
 
 #include <QtGlobal>
 #include <algorithm>
