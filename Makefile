@@ -17,7 +17,7 @@ build: configure
 # The app as a Linux desktop installs it: PREFIX=/usr/local by default (DESTDIR is honoured).
 PREFIX ?= /usr/local
 install: build
-	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 # A Debian package in $(BUILD)/: `apt install ./build/plindo_*.deb`.
 package: build
