@@ -129,7 +129,7 @@ void ContentViewModel::setApplying(bool applying) {
 }
 
 void ContentViewModel::setAlert(const QString& title, const QString& message) {
-    alert_ = std::make_pair(title, message);
+    alert_.emplace(title, message);
     emit alertChanged();
 }
 

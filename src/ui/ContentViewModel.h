@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AlertMessage.h"
 #include "platform/Platform.h"
 #include "ui/ImportTarget.h"
 #include "ui/SyncStatus.h"
@@ -57,6 +58,8 @@ class ContentViewModel : public QObject {
     Q_PROPERTY(bool hasAlert READ hasAlert NOTIFY alertChanged)
     Q_PROPERTY(QString alertTitle READ alertTitle NOTIFY alertChanged)
     Q_PROPERTY(QString alertMessage READ alertMessage NOTIFY alertChanged)
+    // Fresh for every alert, so a second alert with the same texts is presented anew.
+    Q_PROPERTY(QString alertId READ alertId NOTIFY alertChanged)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
     Q_PROPERTY(QString applyCommandKeys READ applyCommandKeys CONSTANT)
     Q_PROPERTY(QString applyButtonHelp READ applyButtonHelp CONSTANT)
@@ -117,8 +120,9 @@ public:
     QString toastMessage() const { return toast_.message().value_or(QString()); }
     bool hasToast() const { return toast_.message().has_value(); }
     bool hasAlert() const { return alert_.has_value(); }
-    QString alertTitle() const { return alert_ ? alert_->first : QString(); }
-    QString alertMessage() const { return alert_ ? alert_->second : QString(); }
+    QString alertTitle() const { return alert_ ? alert_->title : QString(); }
+    QString alertMessage() const { return alert_ ? alert_->message : QString(); }
+    QString alertId() const { return alert_ ? alert_->id.toString() : QString(); }
     QString versionText() const { return QStringLiteral("Version ") + version_; }
     // The "Apply Wallpapers" command's key and the Apply button's, as this platform writes them
     // ("Ctrl+Shift+S" here, "⇧⌘S" on a Mac).
@@ -194,7 +198,7 @@ private:
     bool isImporting_ = false;
     ImportTarget pendingTarget_ = ImportTarget::Desktop;
     bool isApplying_ = false;
-    std::optional<std::pair<QString, QString>> alert_; // title, message
+    std::optional<AlertMessage> alert_;
     bool launchAtLogin_ = false;
     bool showingLoginPrompt_ = false;
     bool didAutoReapply_ = false;

@@ -344,16 +344,15 @@ QCoro::Task<void> SystemWallpaperBrowserModel::use(QString id, ApplyTarget targe
 
 void SystemWallpaperBrowserModel::showCouldNotUse(const SystemWallpaperItem& entry,
                                                   const Error& error) {
-    alertTitle_ = QStringLiteral("Could not use \"") + entry.name + QStringLiteral("\"");
-    alertMessage_ = error.localizedDescription();
+    alert_.emplace(QStringLiteral("Could not use \"") + entry.name + QStringLiteral("\""),
+                   error.localizedDescription());
     emit alertChanged();
 }
 
 void SystemWallpaperBrowserModel::dismissAlert() {
-    if (!alertTitle_)
+    if (!alert_)
         return;
-    alertTitle_.reset();
-    alertMessage_.clear();
+    alert_.reset();
     emit alertChanged();
 }
 

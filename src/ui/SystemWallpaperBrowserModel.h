@@ -2,6 +2,7 @@
 
 #include "catalog/SystemWallpaperItem.h"
 #include "catalog/WallpaperCollection.h"
+#include "core/AlertMessage.h"
 #include "platform/Platform.h"
 #include "ui/SidebarRowModel.h"
 #include "ui/ToastTimer.h"
@@ -48,6 +49,8 @@ class SystemWallpaperBrowserModel : public QObject {
     Q_PROPERTY(bool hasAlert READ hasAlert NOTIFY alertChanged)
     Q_PROPERTY(QString alertTitle READ alertTitle NOTIFY alertChanged)
     Q_PROPERTY(QString alertMessage READ alertMessage NOTIFY alertChanged)
+    // Fresh for every alert, so a second alert with the same texts is presented anew.
+    Q_PROPERTY(QString alertId READ alertId NOTIFY alertChanged)
     Q_PROPERTY(plindo::WallpaperTileModel* tiles READ tiles CONSTANT)
     Q_PROPERTY(plindo::SidebarRowModel* sidebar READ sidebar CONSTANT)
 
@@ -109,9 +112,10 @@ public:
     bool hasToast() const { return toast_.message().has_value(); }
     Q_INVOKABLE void dismissToast();
 
-    bool hasAlert() const { return alertTitle_.has_value(); }
-    QString alertTitle() const { return alertTitle_.value_or(QString()); }
-    QString alertMessage() const { return alertMessage_; }
+    bool hasAlert() const { return alert_.has_value(); }
+    QString alertTitle() const { return alert_ ? alert_->title : QString(); }
+    QString alertMessage() const { return alert_ ? alert_->message : QString(); }
+    QString alertId() const { return alert_ ? alert_->id.toString() : QString(); }
     Q_INVOKABLE void dismissAlert();
 
     WallpaperTileModel* tiles() const { return tiles_; }
@@ -146,8 +150,7 @@ private:
     QSet<QString> applying_;         // ids whose tile action runs
     bool showsAerialPicker_ = false; // an aerial is among the shown entries
     ToastTimer toast_{*platform_.scheduler, this, [this] { emit toastChanged(); }};
-    std::optional<QString> alertTitle_;
-    QString alertMessage_;
+    std::optional<AlertMessage> alert_;
 };
 
 } // namespace plindo

@@ -172,6 +172,19 @@ TEST_F(ContentViewModelTest, ApplyFailureAlertsAndKeepsBothChoices) {
     EXPECT_FALSE(model().hasToast());
     model().dismissAlert();
     EXPECT_FALSE(model().hasAlert());
+    EXPECT_TRUE(model().alertId().isEmpty());
+}
+
+TEST_F(ContentViewModelTest, TwoAlertsWithTheSameTextsAreTwoAlerts) {
+    choose("Sunset.jpg", "Lake.png");
+    QSignalSpy changed(&model(), &ContentViewModel::alertChanged);
+    applyAndFinish(Error("WallpaperSwitcherError", 1, "The desktop file is missing."));
+    const QString first = model().alertId();
+    applyAndFinish(Error("WallpaperSwitcherError", 1, "The desktop file is missing."));
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_NE(model().alertId(), first);
+    EXPECT_EQ(model().alertMessage(), "The desktop file is missing.");
 }
 
 TEST_F(ContentViewModelTest, SecondToastWithinTheTimeLastsItsFullTime) {

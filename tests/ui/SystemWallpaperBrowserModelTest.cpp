@@ -305,6 +305,7 @@ TEST_F(BrowserModelTest, FailuresBecomeTheCouldNotUseAlertAndChangeNothing) {
         ASSERT_TRUE(waitUntil([&] { return browser.hasAlert(); }));
         EXPECT_EQ(browser.alertTitle(), "Could not use \"Sonoma Horizon\"");
         EXPECT_EQ(browser.alertMessage(), c.message);
+        EXPECT_FALSE(browser.alertId().isEmpty());
         EXPECT_FALSE(browser.hasToast());
         EXPECT_FALSE(fake.savedDesktop);
         EXPECT_EQ(fake.stateChangedPosts, 0);

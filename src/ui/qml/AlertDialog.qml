@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,6 +12,9 @@ Popup {
     property string message
     property string acceptText: "OK"
     property string rejectText
+    // A new id while the alert is up is a new alert: it is presented again.
+    property string alertId
+    onAlertIdChanged: if (visible && alertId.length > 0) presentAgain.restart()
     signal accepted()
     signal rejected()
 
@@ -31,6 +35,14 @@ Popup {
             border.width: 1
             border.color: Design.hairline
         }
+    }
+    NumberAnimation {
+        id: presentAgain
+        target: alert.contentItem
+        property: "opacity"
+        from: 0
+        to: 1
+        duration: 200
     }
     contentItem: ColumnLayout {
         spacing: 14

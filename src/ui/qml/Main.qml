@@ -203,6 +203,7 @@ Window {
         open_: window.model.hasAlert
         title: window.model.alertTitle
         message: window.model.alertMessage
+        alertId: window.model.alertId
         acceptText: "OK"
         onAccepted: window.model.dismissAlert()
     }

@@ -265,6 +265,7 @@ Item {
         open_: view.browser ? view.browser.hasAlert : false
         title: view.browser ? view.browser.alertTitle : ""
         message: view.browser ? view.browser.alertMessage : ""
+        alertId: view.browser ? view.browser.alertId : ""
         acceptText: "OK"
         onAccepted: view.browser.dismissAlert()
     }
