@@ -181,7 +181,15 @@ drag_file_onto() {
     for step in 1 2 3 4 5 6 7 8; do
         xdotool mousemove $((from_x + (to_x - from_x) * step / 8)) $((from_y + (to_y - from_y) * step / 8))
     done
-    if ! wait_for 5 "$@"; then
+    # The source's drag may take hold of the pointer only after the moves above (on a busy machine
+    # it does), and a drag sees the target only on a motion: keep nudging the pointer by a pixel.
+    local nudge=0
+    nudged() {
+        nudge=$((1 - nudge))
+        xdotool mousemove $((to_x + nudge)) "$to_y"
+        "$@"
+    }
+    if ! wait_for 5 nudged "$@"; then
         xdotool mouseup 1
         fail "the drop target did not respond to the drag"
     fi
