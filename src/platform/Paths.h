@@ -22,6 +22,10 @@ public:
     // The real path of the user's temporary folder.
     virtual QString temporaryDirectory() const = 0;
 
+    // The real path of the user's pictures folder, where the open panel starts; "Pictures" in the
+    // home folder unless the platform keeps it elsewhere.
+    virtual QString picturesDirectory() const { return home(QStringLiteral("Pictures")); }
+
     // A path under the home folder, given relative to it ("Library/Application Support/...").
     QString home(const QString& relativePath) const {
         return homeDirectory() + QLatin1Char('/') + relativePath;

@@ -2,6 +2,7 @@
 
 #include "platform/DesktopPictures.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
@@ -10,7 +11,9 @@
 #include "ui/ShellServices.h"
 #include "ui/WallpaperViewportModel.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QPointer>
 
 using namespace std::chrono_literals;
@@ -149,6 +152,28 @@ void ContentViewModel::syncCardsFromSwitcher() {
         login = *saved;
     setImages(desktop, login);
     emit statusChanged(); // the saved pair may have changed under the same choices
+}
+
+QUrl ContentViewModel::openPanelFolder() const {
+    if (!platform_.paths)
+        return QUrl::fromLocalFile(QDir::homePath());
+    const QString pictures = platform_.paths->picturesDirectory();
+    return QUrl::fromLocalFile(QFileInfo(pictures).isDir() ? pictures
+                                                           : platform_.paths->homeDirectory());
+}
+
+QStringList ContentViewModel::openPanelFilters() {
+    QStringList patterns;
+    for (const QMimeType& type : QMimeDatabase().allMimeTypes()) {
+        if (!type.name().startsWith(QLatin1String("image/")) &&
+            !type.name().startsWith(QLatin1String("video/")))
+            continue;
+        for (const QString& pattern : type.globPatterns())
+            if (!patterns.contains(pattern))
+                patterns << pattern;
+    }
+    patterns.sort();
+    return {QStringLiteral("Images and movies (%1)").arg(patterns.join(QLatin1Char(' ')))};
 }
 
 QKeySequence ContentViewModel::applyCommandSequence() {

@@ -52,6 +52,8 @@ class ContentViewModel : public QObject {
     Q_PROPERTY(bool showingLoginPrompt READ showingLoginPrompt NOTIFY showingLoginPromptChanged)
     Q_PROPERTY(bool isImporting READ isImporting NOTIFY isImportingChanged)
     Q_PROPERTY(bool isSheetOpen READ isSheetOpen NOTIFY sheetOpenChanged)
+    Q_PROPERTY(QUrl openPanelFolder READ openPanelFolder NOTIFY isImportingChanged)
+    Q_PROPERTY(QStringList openPanelFilters READ openPanelFilters CONSTANT)
     Q_PROPERTY(plindo::ImportTargets::ImportTarget pendingTarget READ pendingTarget NOTIFY
                    isImportingChanged)
     Q_PROPERTY(QString toastMessage READ toastMessage NOTIFY toastChanged)
@@ -153,6 +155,11 @@ public:
     Q_INVOKABLE void dismissAlert();
     Q_INVOKABLE void confirmLoginPrompt();
     Q_INVOKABLE void declineLoginPrompt();
+    // Where the open panel starts: the user's pictures folder, or the home folder while there is
+    // none.
+    QUrl openPanelFolder() const;
+    // The open panel's one filter: every file whose type is an image or a movie.
+    static QStringList openPanelFilters();
     // The open panel: asked for by a viewport, answered with a file or cancelled.
     Q_INVOKABLE void finishImport(const QUrl& file);
     Q_INVOKABLE void cancelImport();

@@ -98,6 +98,15 @@ bool WallpaperViewportModel::handleDrop(const QMimeData& data) {
     return true;
 }
 
+bool WallpaperViewportModel::acceptsDrag(const QStringList& formats) {
+    return formats.contains(QLatin1String("text/uri-list")) || !dropDataFormat(formats).isEmpty();
+}
+
+QString WallpaperViewportModel::dropDataFormat(const QStringList& formats) {
+    const auto picked = DropResolver::pickDataType(formats);
+    return picked ? picked->name : QString();
+}
+
 bool WallpaperViewportModel::acceptDrop(const QList<QUrl>& urls, const QStringList& formats,
                                         const QVariantMap& data) {
     setDropping(false);

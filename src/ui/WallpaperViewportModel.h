@@ -82,6 +82,12 @@ public:
     Q_INVOKABLE bool acceptDrop(const QList<QUrl>& urls, const QStringList& formats,
                                 const QVariantMap& data);
 
+    // Whether a drag offering `formats` would be taken: a file, or any image or movie type.
+    Q_INVOKABLE static bool acceptsDrag(const QStringList& formats);
+    // The one offered type whose data a drop without a file is read from; empty when none is an
+    // image or a movie.
+    Q_INVOKABLE static QString dropDataFormat(const QStringList& formats);
+
     static bool isVideoURL(const QUrl& url);
 
 signals:

@@ -508,3 +508,25 @@ TEST_F(ContentViewModelTest, ASheetIsOpenWhileTheBrowserAnAlertThePromptOrTheOpe
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContentViewModelTest, TheOpenPanelStartsInPicturesAndOffersImagesAndMoviesOnly) {
+    EXPECT_EQ(model().openPanelFolder(), QUrl::fromLocalFile(tp.paths.homeDirectory()))
+        << "no pictures folder yet";
+    QDir().mkpath(tp.paths.picturesDirectory());
+    EXPECT_EQ(model().openPanelFolder(), QUrl::fromLocalFile(tp.paths.picturesDirectory()));
+    EXPECT_EQ(tp.paths.picturesDirectory(), tp.paths.homeDirectory() + "/Pictures");
+
+    const QStringList filters = ContentViewModel::openPanelFilters();
+    ASSERT_EQ(filters.size(), 1);
+    const QStringList patterns =
+        filters.first().section('(', 1).chopped(1).split(' ', Qt::SkipEmptyParts);
+    for (const char* offered : {"*.jpg", "*.jpeg", "*.png", "*.heic", "*.tiff", "*.webp", "*.mov",
+                                "*.mp4", "*.m4v", "*.mkv"})
+        EXPECT_TRUE(patterns.contains(offered)) << offered;
+    for (const char* refused : {"*", "*.*", "*.txt", "*.pdf", "*.zip"})
+        EXPECT_FALSE(patterns.contains(refused)) << refused;
+}
+
+} // namespace

@@ -211,3 +211,33 @@ TEST_F(WallpaperViewportModelTest, QmlDropPathBuildsTheSameOffer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WallpaperViewportDrag, AnyImageOrMovieTypeOrAFileIsTakenByItsContentType) {
+    struct Row {
+        QStringList formats;
+        bool accepted;
+        const char* dataFormat;
+    };
+    const Row rows[] = {
+        {{"text/uri-list"}, true, ""},
+        {{"image/png"}, true, "image/png"},
+        {{"image/x-portable-pixmap"}, true, "image/x-portable-pixmap"},
+        {{"image/jxl"}, true, "image/jxl"},
+        {{"video/x-matroska"}, true, "video/x-matroska"},
+        {{"video/webm"}, true, "video/webm"},
+        {{"text/plain", "image/bmp"}, true, "image/bmp"},
+        {{"text/plain"}, false, ""},
+        {{"application/pdf", "text/html"}, false, ""},
+        {{}, false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.formats.join(',').toStdString());
+        EXPECT_EQ(WallpaperViewportModel::acceptsDrag(row.formats), row.accepted);
+        EXPECT_EQ(WallpaperViewportModel::dropDataFormat(row.formats),
+                  QString::fromLatin1(row.dataFormat));
+    }
+}
+
+} // namespace

@@ -232,7 +232,9 @@ Window {
         id: openPanel
         visible: window.model.isImporting
         fileMode: FileDialog.OpenFile
-        nameFilters: ["Images and movies (*.jpg *.jpeg *.png *.heic *.heif *.tif *.tiff *.gif *.bmp *.webp *.mov *.mp4 *.m4v)", "All files (*)"]
+        currentFolder: window.model.openPanelFolder
+        nameFilters: window.model.openPanelFilters
+        options: FileDialog.HideNameFilterDetails
         onAccepted: window.model.finishImport(selectedFile)
         onRejected: window.model.cancelImport()
     }

@@ -177,15 +177,19 @@ Item {
         }
         DropArea {
             anchors.fill: parent
-            keys: ["text/uri-list", "image/png", "image/jpeg", "image/heic", "image/tiff", "image/gif", "image/webp", "video/mp4", "video/quicktime"]
-            onEntered: (drag) => { drag.accept(Qt.CopyAction); side.viewport.dropping = true }
+            onEntered: (drag) => {
+                drag.accepted = side.viewport.acceptsDrag(drag.formats)
+                if (drag.accepted) {
+                    drag.accept(Qt.CopyAction)
+                    side.viewport.dropping = true
+                }
+            }
             onExited: side.viewport.dropping = false
             onDropped: (drop) => {
                 const data = {}
-                for (const format of drop.formats) {
-                    if (format.startsWith("image/") || format.startsWith("video/"))
-                        data[format] = drop.getDataAsArrayBuffer(format)
-                }
+                const format = side.viewport.dropDataFormat(drop.formats)
+                if (format.length > 0)
+                    data[format] = drop.getDataAsArrayBuffer(format)
                 if (side.viewport.acceptDrop(drop.urls, drop.formats, data))
                     drop.accept(Qt.CopyAction)
             }
