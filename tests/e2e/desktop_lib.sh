@@ -1,0 +1,63 @@
+# Shared helpers of the end-to-end tests on the desktop host: the app on a real desktop session
+# (no host root), with its own home, XDG folders, runtime folder and a private session bus. Source
+# it after nothing else; it sources lib.sh for the common helpers and the clean-up.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+unset PLINDO_HOST_ROOT
+export HOME="$WORK/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+export XDG_RUNTIME_DIR="$WORK/run"
+export XDG_SESSION_TYPE=x11
+unset XDG_SESSION_ID DBUS_SESSION_BUS_ADDRESS
+# No system bus unless a test gives one: the machine's must never be reached.
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$WORK/no-system-bus"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+plindo() { "$APP" "$@"; }
+
+# One X screen of $1 (default 1280x800) and nothing else on it yet.
+start_bare_x() {
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x800}x24" -nolisten tcp \
+        3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    X_PIDS+=($!)
+    display_known() { [ -n "$(tr -d '[:space:]' <"$WORK/display")" ]; }
+    wait_for 10 display_known || fail "Xvfb did not start"
+    export DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
+    wait_for 10 xdpyinfo || fail "Xvfb did not start"
+}
+
+# A private session bus for the desktop's services and the app.
+start_session_bus() {
+    eval "$(dbus-launch --sh-syntax)"
+    X_PIDS+=("$DBUS_SESSION_BUS_PID")
+}
+
+# Starts a background process logged to $WORK/<name>.log and remembered for the clean-up.
+run_bg() {
+    local name=$1; shift
+    "$@" >"$WORK/$name.log" 2>&1 &
+    X_PIDS+=($!)
+}
+
+# The app on the desktop host, its window hidden (a launch at login), answering its command line.
+start_desktop_app() {
+    "$APP" --launched-at-login "$@" >"$WORK/app.log" 2>&1 &
+    APP_PID=$!
+    wait_for 20 plindo status || fail "the app did not come up"
+}
+
+# Asks the app to quit and expects it gone with status 0.
+quit_desktop_app() {
+    plindo quit || fail "quit failed"
+    local status=0
+    wait_for 10 bash -c "! kill -0 $APP_PID 2>/dev/null" || fail "the app is still running after quit"
+    wait "$APP_PID" || status=$?
+    APP_PID=""
+    [ "$status" -eq 0 ] || fail "the app exited with status $status"
+}
+
+# Whether pixel ($1, $2) of the root window, as on screen now, has the colour $3 ("r,g,b").
+root_pixel_is() {
+    import -window root "$WORK/root.png" 2>/dev/null &&
+        [ "$(pixel_at "$WORK/root.png" "$1" "$2")" = "$3" ]
+}
