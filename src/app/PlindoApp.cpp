@@ -23,6 +23,7 @@
 #include "platform/desktop/GSettingsDesktopPictures.h"
 #include "platform/desktop/LogindSession.h"
 #include "platform/desktop/NoCanvasWindowFactory.h"
+#include "platform/desktop/RootPictureDesktopPictures.h"
 #include "platform/desktop/UnavailableDesktopPictures.h"
 #include "platform/desktop/XfconfDesktopPictures.h"
 #include "platform/host/HostActivationPolicy.h"
@@ -192,8 +193,7 @@ struct PlindoApp::Parts {
                 break;
             }
             case DesktopKind::x11:
-                pictures = std::make_unique<UnavailableDesktopPictures>(QStringLiteral(
-                    "Plindo can't set the root window's picture yet on this window manager."));
+                pictures = std::make_unique<RootPictureDesktopPictures>();
                 break;
             default:
                 pictures = std::make_unique<GSettingsDesktopPictures>(*session.kind);

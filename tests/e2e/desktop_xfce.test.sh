@@ -16,6 +16,9 @@ run_bg xfwm4 xfwm4 --compositor=off
 run_bg xfdesktop xfdesktop
 xfdesktop_up() { xprop -root XFCE_DESKTOP_WINDOW | grep -q 'window id'; }
 wait_for 20 xfdesktop_up || fail "xfdesktop did not start"
+# xfdesktop fills in a backdrop for each of xfwm4's four workspaces as it comes up.
+workspaces_known() { [ "$(xfconf-query -c xfce4-desktop -l | grep -c '/monitorscreen/workspace[0-9]*/last-image')" -ge 4 ]; }
+wait_for 20 workspaces_known || fail "xfdesktop did not fill in the workspaces' backdrops"
 
 convert -size 1600x1000 xc:'rgb(200,40,40)' "$WORK/desk.png"
 convert -size 1600x1000 xc:'rgb(40,60,200)' "$WORK/lock.png"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Plain X11 under openbox: an apply draws the lock picture as the root window's picture and
+# publishes it in _XROOTPMAP_ID; the canvas shows the desktop picture; after quit the root shows
+# the desktop picture, left there for the session.
+source "$(dirname "$0")/desktop_lib.sh"
+unset XDG_CURRENT_DESKTOP
+
+start_bare_x 1280x800
+start_session_bus
+run_bg openbox openbox
+openbox_up() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+wait_for 20 openbox_up || fail "openbox did not start"
+
+convert -size 1600x1000 xc:'rgb(200,40,40)' "$WORK/desk.png"
+convert -size 1600x1000 xc:'rgb(40,60,200)' "$WORK/lock.png"
+
+start_desktop_app
+xprop -root _XROOTPMAP_ID | grep -q 'pixmap id' && fail "a root picture before any apply"
+out=$(plindo apply --desktop "$WORK/desk.png" --lock "$WORK/lock.png") || fail "apply failed: $out"
+xprop -root _XROOTPMAP_ID | grep -q 'pixmap id' || fail "_XROOTPMAP_ID is not set after an apply"
+[ "$(xprop -root _XROOTPMAP_ID | awk '{print $NF}')" = "$(xprop -root ESETROOT_PMAP_ID | awk '{print $NF}')" ] ||
+    fail "ESETROOT_PMAP_ID does not name the same picture"
+plindo status | jq -e --arg l "$WORK/lock.png" '[.displays[] | .wallpaper == $l] | all' >/dev/null ||
+    fail "the root picture does not read back as the lock picture: $(plindo status)"
+wait_for 10 root_pixel_is 1200 760 "200,40,40" || fail "the canvas does not show the desktop picture"
+
+quit_desktop_app
+wait_for 10 root_pixel_is 1200 760 "200,40,40" || fail "the root does not show the desktop picture after quit"
+root_pixel_is 10 10 "200,40,40" || fail "the root picture does not cover the screen"
+echo "PASS"
