@@ -1,13 +1,10 @@
 #include "catalog/MovieCompleteness.h"
 
+#include "media/FFmpegHandles.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <memory>
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 namespace plindo {
 
@@ -19,10 +16,6 @@ constexpr qint64 kDeadlineMs = 20'000;
 int interruptAfterDeadline(void* opaque) {
     return static_cast<QElapsedTimer*>(opaque)->elapsed() > kDeadlineMs ? 1 : 0;
 }
-
-struct FormatCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
 
 } // namespace
 
@@ -36,7 +29,7 @@ bool MovieCompleteness::isComplete(const QString& path) {
     raw->interrupt_callback = {interruptAfterDeadline, &clock};
     if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
         return false; // avformat_open_input frees the context on failure
-    std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
+    FormatHandle format(raw);
     bool sawVideoSamples = false;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         AVStream* stream = format->streams[i];

@@ -1,17 +1,12 @@
 #include "live/FFmpegError.h"
 
-extern "C" {
-#include <libavutil/error.h>
-}
+#include "media/FFmpegErrorText.h"
 
 namespace plindo {
 
 Error ffmpegError(int code, const char* operation) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return Error(
-        QStringLiteral("FFmpegError"), code,
-        QStringLiteral("%1: %2").arg(QString::fromUtf8(operation), QString::fromUtf8(text)));
+    return Error(QStringLiteral("FFmpegError"), code,
+                 QStringLiteral("%1: %2").arg(QString::fromUtf8(operation), ffmpegErrorText(code)));
 }
 
 } // namespace plindo

@@ -5,6 +5,7 @@
 #include "live/TemporalTranscodeError.h"
 #include "live/TranscodePlan.h"
 #include "live/VideoPipeline.h"
+#include "media/FFmpegHandles.h"
 #include "platform/AtomicFile.h"
 
 #include <QFile>
@@ -15,35 +16,17 @@
 #include <vector>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 namespace plindo {
 namespace {
 
-struct FormatCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct ScaleFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
-using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
-using ScalePtr = std::unique_ptr<SwsContext, ScaleFree>;
+using FormatPtr = FormatHandle;
+using CodecPtr = CodecHandle;
+using FramePtr = FrameHandle;
+using PacketPtr = PacketHandle;
+using ScalePtr = ScalerHandle;
 
 // The encoder always takes 10-bit 4:2:0 so that the stream is Main 10 whatever the source's depth.
 constexpr AVPixelFormat encoderFormat = AV_PIX_FMT_YUV420P10LE;

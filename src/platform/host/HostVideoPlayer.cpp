@@ -1,5 +1,7 @@
 #include "platform/host/HostVideoPlayer.h"
 
+#include "media/FFmpegHandles.h"
+
 #include <QFile>
 
 extern "C" {
@@ -29,21 +31,11 @@ constexpr std::chrono::milliseconds resyncAfter{250};
 constexpr size_t queuedFrames = 10;
 constexpr size_t preroll = 4;
 
-struct FormatCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct ScalerFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
+using FormatCloser = plindo::FormatCloser;
+using CodecCloser = plindo::CodecFreer;
+using PacketFree = plindo::PacketFreer;
+using FrameFree = plindo::FrameFreer;
+using ScalerFree = plindo::ScalerFreer;
 
 struct OpenDecoder {
     OpenDecoder() { ++openDecoderCount; }

@@ -1,0 +1,15 @@
+#include "media/FFmpegErrorText.h"
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+namespace plindo {
+
+QString ffmpegErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+} // namespace plindo

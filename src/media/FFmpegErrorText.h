@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+namespace plindo {
+
+// FFmpeg's own words for an AVERROR code.
+QString ffmpegErrorText(int code);
+
+} // namespace plindo
