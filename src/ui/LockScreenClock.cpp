@@ -17,6 +17,19 @@ QString LockScreenClock::shortTimeFormat(const QLocale& locale) {
     return format;
 }
 
+QString LockScreenClock::dateFormat(const QLocale& locale) {
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    // A leading year takes its own marker and space with it ("yyyy年", "yyyy. "); elsewhere the
+    // separator before it and the quoted words around it go ("', yyyy", " 'de' yyyy", " yyyy
+    // 'г'.").
+    static const QRegularExpression leading(QStringLiteral("^y+[^\\s'dMh]*\\s*"));
+    static const QRegularExpression inner(
+        QStringLiteral("[\\s,]*('[^']*'\\s*)?y+(\\s*'[^']*')?\\.?"));
+    format.remove(leading);
+    format.remove(inner);
+    return format.trimmed();
+}
+
 LockScreenClock::LockScreenClock(Clock& clock, Scheduler& scheduler, QLocale locale,
                                  QObject* parent)
     : QObject(parent), clock_(clock), scheduler_(scheduler),
@@ -31,7 +44,7 @@ LockScreenClock::~LockScreenClock() = default;
 
 void LockScreenClock::refresh() {
     const QDateTime now = clock_.now().toLocalTime();
-    dateText_ = locale_.toString(now.date(), QStringLiteral("dddd, MMMM d"));
+    dateText_ = locale_.toString(now.date(), dateFormat(locale_));
     timeText_ = locale_.toString(now.time(), shortTimeFormat(locale_));
     emit changed();
 }

@@ -29,6 +29,9 @@ public:
     QString timeText() const { return timeText_; }
 
     static QString shortTimeFormat(const QLocale& locale);
+    // The locale's long date without the year: its own order of weekday, day and month and its
+    // own words between them ("dddd, MMMM d" in English, "dddd, d. MMMM" in German).
+    static QString dateFormat(const QLocale& locale);
 
 signals:
     void changed();

@@ -5,6 +5,7 @@
 #include "support/MainWindowScene.h"
 #include "ui/ContentViewModel.h"
 #include "ui/LockScreenClock.h"
+#include "ui/PreviewChromeGeometry.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +70,25 @@ TEST_F(MainWindowTest, TheWindowTellsTheQuitHandlerWhileASheetIsUp) {
 
 namespace {
 
+TEST(LockScreenClock, TheDateFollowsTheLocalesOwnFieldOrderWithoutTheYear) {
+    struct Row {
+        const char* locale;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"en_US", "Thursday, December 17"},   {"de_DE", "Donnerstag, 17. Dezember"},
+        {"en_GB", "Thursday, 17 December"},   {"fr_FR", "jeudi 17 décembre"},
+        {"es_ES", "jueves, 17 de diciembre"}, {"ru_RU", "четверг, 17 декабря"},
+        {"ja_JP", "12月17日木曜日"},          {"ko_KR", "12월 17일 목요일"},
+        {"hu_HU", "december 17., csütörtök"},
+    };
+    ManualScheduler scheduler(QDateTime(QDate(2026, 12, 17), QTime(9, 41)));
+    for (const Row& row : rows) {
+        LockScreenClock clock(scheduler, scheduler, QLocale(QString::fromLatin1(row.locale)));
+        EXPECT_EQ(clock.dateText(), QString::fromUtf8(row.text)) << row.locale;
+    }
+}
+
 TEST(LockScreenClock, ShowsWeekdayMonthDayAndShortTimeAndRenewsEachMinute) {
     ManualScheduler scheduler(QDateTime(QDate(2026, 6, 8), QTime(9, 41, 30)));
     LockScreenClock clock(scheduler, scheduler, QLocale(QLocale::English, QLocale::UnitedStates));
@@ -81,6 +101,37 @@ TEST(LockScreenClock, ShowsWeekdayMonthDayAndShortTimeAndRenewsEachMinute) {
     EXPECT_TRUE(clock.timeText().startsWith("9:42"));
     LockScreenClock german(scheduler, scheduler, QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(german.timeText(), "9:42") << "the hour in default digits";
+}
+
+} // namespace
+
+namespace {
+
+TEST(PreviewChromeGeometry, MeasuresFollowThePreviewWithASixPointFloor) {
+    struct Row {
+        double width, height;
+        double menuBar, dock, dockWidth, clock, date, clockTop;
+    };
+    const Row rows[] = {
+        {480, 300, 13.5, 32.4, 201.6, 72, 16.5, 27},
+        {160, 100, 6, 14.4, 67.2, 24, 5.5, 9},
+        {208, 130, 6, 14.4, 87.36, 31.2, 7.15, 11.7},
+        {1600, 1000, 45, 108, 672, 240, 55, 90},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.height);
+        const auto g = PreviewChromeGeometry::of(row.width, row.height);
+        EXPECT_DOUBLE_EQ(g.menuBarHeight, row.menuBar);
+        EXPECT_DOUBLE_EQ(g.dockHeight, row.dock);
+        EXPECT_DOUBLE_EQ(g.dockWidth, row.dockWidth);
+        EXPECT_DOUBLE_EQ(g.clockSize, row.clock);
+        EXPECT_DOUBLE_EQ(g.dateSize, row.date);
+        EXPECT_DOUBLE_EQ(g.clockBlockTop, row.clockTop);
+    }
+    const QVariantMap named = PreviewChromeGeometry().measures(480, 300);
+    EXPECT_DOUBLE_EQ(named.value("dockHeight").toDouble(), 32.4);
+    EXPECT_DOUBLE_EQ(named.value("clockBlockTop").toDouble(), 27);
+    EXPECT_EQ(named.size(), 14);
 }
 
 } // namespace

@@ -1,32 +1,34 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Plindo.Design
+import Plindo.Ui
 
 // A desktop suggested over the preview: a menu bar across the top and a Dock at the bottom.
 Item {
     id: chrome
-    readonly property real m: Math.max(0.045 * height, 6)
+    readonly property var g: PreviewChromeGeometry.measures(width, height)
     enabled: false
 
     Rectangle {
         width: parent.width
-        height: chrome.m
+        height: chrome.g.menuBarHeight
         color: Qt.rgba(1, 1, 1, 0.22)
         Row {
-            x: chrome.m
+            x: chrome.g.menuBarInset
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 0.8 * chrome.m
+            spacing: chrome.g.menuBarSpacing
             SymbolIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "applelogo"
-                size: 0.6 * chrome.m
+                size: chrome.g.menuSymbolSize
                 color: Qt.rgba(1, 1, 1, 0.85)
             }
             Repeater {
                 model: 4
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 2.2 * chrome.m
-                    height: 0.3 * chrome.m
+                    width: chrome.g.menuCapsuleWidth
+                    height: chrome.g.menuCapsuleHeight
                     radius: height / 2
                     color: Qt.rgba(1, 1, 1, 0.85)
                 }
@@ -36,10 +38,10 @@ Item {
     Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 0.7 * chrome.m
-        width: 0.42 * chrome.width
-        height: 2.4 * chrome.m
-        radius: 0.8 * chrome.m
+        anchors.bottomMargin: chrome.g.dockBottomGap
+        width: chrome.g.dockWidth
+        height: chrome.g.dockHeight
+        radius: chrome.g.dockRadius
         color: Qt.rgba(1, 1, 1, 0.24)
         border.width: 0.5
         border.color: Qt.rgba(1, 1, 1, 0.3)
