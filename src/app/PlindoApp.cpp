@@ -11,6 +11,7 @@
 #include "catalog/WallpaperDownloadCenter.h"
 #include "core/WallpaperImageStore.h"
 #include "core/WallpaperSwitcher.h"
+#include "design/FontRegistrar.h"
 #include "live/LiveWallpaperManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
@@ -278,6 +279,7 @@ struct PlindoApp::Parts {
     std::unique_ptr<MenuBarManager> menuBar;
     std::unique_ptr<AppShellServices> shell;
     std::unique_ptr<SwitcherPairBackend> menuPair;
+    std::unique_ptr<FontRegistrar> fonts;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<AppInstanceCommands> commands;
@@ -293,6 +295,14 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
     services.catalog = p.catalog.get();
     services.shell = p.shell.get();
     services.downloads = p.downloads.get();
+    // The shipped faces: the installed resources ("Fonts" in them first), then the user's and the
+    // system's font folders as the host places them.
+    const QString resources =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/plindo/Resources");
+    p.fonts = std::make_unique<FontRegistrar>(
+        QStringList{resources + QStringLiteral("/Fonts"), resources}, p.paths->homeDirectory(),
+        p.paths->system(QStringLiteral("/Library/Fonts/")));
+    services.fonts = p.fonts.get();
     services.shortVersion = QCoreApplication::applicationVersion().isEmpty()
                                 ? std::nullopt
                                 : std::optional<QString>(QCoreApplication::applicationVersion());

@@ -164,9 +164,8 @@ QFont Design::sized(QFont font, qreal points) const {
 
 QFont Design::font(qreal size, Weight weight) const {
     registerFonts();
-    const QString face = textFaceName(weight);
-    if (hasFamily(face))
-        return sized(QFont(face), size);
+    if (const auto face = fonts_ ? fonts_->face(textFaceName(weight)) : std::nullopt)
+        return sized(*face, size);
     QFont fallback(systemTextFamily());
     fallback.setWeight(qtWeight(weight));
     return sized(fallback, size);
@@ -174,8 +173,8 @@ QFont Design::font(qreal size, Weight weight) const {
 
 QFont Design::display(qreal size) const {
     registerFonts();
-    if (hasFamily(displayFaceName()))
-        return sized(QFont(displayFaceName()), size);
+    if (const auto face = fonts_ ? fonts_->face(displayFaceName()) : std::nullopt)
+        return sized(*face, size);
     QFont fallback(systemSerifFamily());
     fallback.setStyleHint(QFont::Serif);
     fallback.setWeight(QFont::Normal);

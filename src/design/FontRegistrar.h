@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QStringList>
+#include <optional>
 
 namespace plindo {
 
@@ -27,8 +30,21 @@ public:
     int registerBundledFonts();
     bool hasRegistered() const { return hasRegistered_; }
 
+    // A registered face by its PostScript name ("Viri-Medium"), the name the windows ask for; none
+    // when no registered file carries that name.
+    std::optional<QFont> face(const QString& postScriptName) const;
+
+    // The PostScript name (name ID 6) in a TrueType or OpenType file's bytes; none when the bytes
+    // hold no readable name table.
+    static std::optional<QString> postScriptName(const QByteArray& file);
+
 private:
+    struct Face {
+        QString family;
+        QString style;
+    };
     QStringList directories_;
+    QHash<QString, Face> faces_; // by PostScript name
     bool hasRegistered_ = false;
 };
 

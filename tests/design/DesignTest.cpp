@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -115,6 +116,94 @@ TEST_F(FontRegistrarTest, DamagedFilesAreSkippedAndRegistrationRunsOnce) {
     EXPECT_EQ(registrar.registerBundledFonts(), 0);
     Design design(&registrar);
     EXPECT_EQ(design.font(12).family(), Design::systemTextFamily());
+}
+
+// A copy of a real font file whose name table is replaced: the family, style, full and PostScript
+// names given, so the test holds a face named as the windows ask for it.
+QByteArray renamedFont(const QString& source, const QString& family, const QString& style,
+                       const QString& postScriptName) {
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray font = file.readAll();
+    const QList<std::pair<quint16, QString>> names{
+        {1, family}, {2, style}, {4, family + " " + style}, {6, postScriptName}};
+    QByteArray records, strings;
+    auto put16 = [](QByteArray& to, quint16 value) {
+        to.append(char(value >> 8));
+        to.append(char(value & 0xFF));
+    };
+    for (const auto& [id, text] : names) {
+        QByteArray utf16;
+        for (QChar c : text)
+            put16(utf16, c.unicode());
+        for (quint16 v : {quint16(3), quint16(1), quint16(0x409), id, quint16(utf16.size()),
+                          quint16(strings.size())})
+            put16(records, v);
+        strings += utf16;
+    }
+    QByteArray table;
+    put16(table, 0);
+    put16(table, quint16(names.size()));
+    put16(table, quint16(6 + records.size()));
+    table += records + strings;
+    while (font.size() % 4)
+        font.append('\0');
+    const quint32 offset = quint32(font.size());
+    font += table;
+    const int tables = (uchar(font[4]) << 8) | uchar(font[5]);
+    for (int i = 0; i < tables; ++i) {
+        const int record = 12 + i * 16;
+        if (font.mid(record, 4) != "name")
+            continue;
+        for (int b = 0; b < 4; ++b) {
+            font[record + 8 + b] = char(offset >> (24 - 8 * b));
+            font[record + 12 + b] = char(quint32(table.size()) >> (24 - 8 * b));
+        }
+    }
+    return font;
+}
+
+TEST_F(FontRegistrarTest, FacesAreFoundByTheirPostScriptNamesNotTheirFamilies) {
+    const QString noto = "/usr/share/fonts/truetype/noto/";
+    const QString home = dir("home");
+    const QString fonts = dir("home/Library/Fonts");
+    write(fonts + "/Viri-Medium.ttf",
+          renamedFont(noto + "NotoSans-Regular.ttf", "Viri Text", "Medium", "Viri-Medium"));
+    write(fonts + "/Viri-SemiBold.ttf",
+          renamedFont(noto + "NotoSans-Bold.ttf", "Viri Text", "SemiBold", "Viri-SemiBold"));
+    write(fonts + "/GeistSerif-Variable.ttf",
+          renamedFont(noto + "NotoSerif-Regular.ttf", "Geist Serif", "Regular",
+                      "GeistSerifVF-Regular"));
+    // Named like a face on disk, but the face inside is another one.
+    QFile::copy(noto + "NotoSans-Regular.ttf", fonts + "/Viri-Regular.ttf");
+
+    QFile medium(fonts + "/Viri-Medium.ttf");
+    ASSERT_TRUE(medium.open(QIODevice::ReadOnly));
+    EXPECT_EQ(FontRegistrar::postScriptName(medium.readAll()), QString("Viri-Medium"));
+    EXPECT_EQ(FontRegistrar::postScriptName("not a font"), std::nullopt);
+
+    FontRegistrar registrar({}, home, QString());
+    Design design(&registrar);
+    struct Row {
+        QFont font;
+        const char* family;
+        const char* style;
+    };
+    const Row rows[] = {
+        {design.font(13), "Viri Text", "Medium"},
+        {design.font(13, Weight::Medium), "Viri Text", "SemiBold"},
+        {design.display(18), "Geist Serif", "Regular"},
+    };
+    for (const Row& row : rows) {
+        const QFontInfo shown(row.font);
+        EXPECT_EQ(shown.family(), row.family);
+        EXPECT_EQ(shown.styleName(), row.style);
+    }
+    EXPECT_TRUE(registrar.face("Viri-Medium").has_value());
+    EXPECT_FALSE(registrar.face("Viri-Regular").has_value()) << "a file's name is not its face";
+    EXPECT_EQ(design.font(13, Weight::Light).family(), Design::systemTextFamily());
+    EXPECT_NEAR(logicalPoints(design.font(13)), 13.0, 0.01);
 }
 
 TEST(Symbols, EverySymbolTheWindowsNameIsDrawnAndMissingOnesFallBack) {
