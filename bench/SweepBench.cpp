@@ -47,6 +47,7 @@ public:
     void setFrame(const QRectF& frame) override { frame_ = frame; }
     void orderFront() override {}
     void orderOut() override {}
+    void setReceivesFrames(bool) override {}
 
 private:
     QRectF frame_;

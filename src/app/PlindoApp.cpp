@@ -31,6 +31,7 @@
 #include "platform/host/HostApplicationEvents.h"
 #include "platform/host/HostCanvasWindowFactory.h"
 #include "platform/host/HostDesktopPictures.h"
+#include "platform/host/HostDisplayVisibility.h"
 #include "platform/host/HostLoginItemService.h"
 #include "platform/host/HostPaths.h"
 #include "platform/host/HostRoot.h"
@@ -112,6 +113,7 @@ struct PlindoApp::Parts {
         platform.scheduler = &scheduler;
         platform.notifications = &notifications;
         platform.taskbar = &taskbar;
+        platform.visibility = visibility.get();
 
         catalog = std::make_unique<SystemWallpaperCatalog>(platform);
         catalog->makeDirectories();
@@ -163,6 +165,7 @@ struct PlindoApp::Parts {
         applicationEvents =
             std::make_unique<HostApplicationEvents>(state.get(), application.arguments());
         canvasWindows = std::make_unique<HostCanvasWindowFactory>(hostScreens.get());
+        visibility = std::make_unique<HostDisplayVisibility>(*state, *hostScreens);
         // The host may name one extra certificate authority and a loopback server standing in for
         // the catalog's (the demo's); the system's store is always trusted and verification is
         // never turned off.
@@ -267,6 +270,7 @@ struct PlindoApp::Parts {
     QtScheduler scheduler;
     NotificationCenter notifications;
     x11::X11TaskbarEntries taskbar;
+    std::unique_ptr<DisplayVisibility> visibility;
     Platform platform;
 
     WallpaperImageStore images;

@@ -7,8 +7,12 @@
 namespace plindo {
 
 DesktopCanvas::DesktopCanvas(Screens& screens, CanvasWindowFactory& windows, ImageLoading& images,
-                             QObject* parent)
-    : QObject(parent), screens_(screens), windowFactory_(windows), images_(images) {}
+                             DisplayVisibility* visibility, QObject* parent)
+    : QObject(parent), screens_(screens), windowFactory_(windows), images_(images),
+      visibility_(visibility) {
+    if (visibility_)
+        connect(visibility_, &DisplayVisibility::changed, this, &DesktopCanvas::applyVisibility);
+}
 
 DesktopCanvas::~DesktopCanvas() {
     // Windows first: they show the player's frames.
@@ -30,6 +34,7 @@ void DesktopCanvas::show(const DesktopSource& source) {
         removeAllWindows();
         stopPlayback();
         player_ = windowFactory_.createVideoPlayer(source.url());
+        videoPaused_ = false;
         content_ = source;
         image_ = QImage();
         if (player_)
@@ -79,7 +84,53 @@ QList<quint32> DesktopCanvas::displaysWithWindows() const {
     return numbers;
 }
 
+QList<quint32> DesktopCanvas::displaysReceivingFrames() const {
+    QList<quint32> numbers;
+    for (const auto& entry : windowsByDisplay_)
+        if (receiving_.contains(entry.first))
+            numbers.append(entry.first);
+    return numbers;
+}
+
+void DesktopCanvas::setVideoPausing(VideoPausing pausing) {
+    if (pausing_ == pausing)
+        return;
+    pausing_ = pausing;
+    applyVisibility();
+}
+
+void DesktopCanvas::applyVisibility() {
+    if (!player_)
+        return;
+    const bool nobodyLooks = visibility_ && (visibility_->isLocked() || visibility_->isAsleep() ||
+                                             (pausing_.onBattery && visibility_->isOnBattery()));
+    const QSet<quint32> covered =
+        visibility_ && pausing_.whenCovered ? visibility_->coveredDisplays() : QSet<quint32>();
+    QSet<quint32> receiving;
+    for (auto& [number, window] : windowsByDisplay_) {
+        const bool receives = !nobodyLooks && !covered.contains(number);
+        if (receives)
+            receiving.insert(number);
+        // Only changes reach the window: a window told again would repaint for nothing.
+        if (receives != receiving_.contains(number))
+            window->setReceivesFrames(receives);
+    }
+    receiving_ = receiving;
+    // The player is told last, so that the first frame after a resume finds its windows
+    // listening.
+    const bool pause = receiving_.isEmpty();
+    if (pause == videoPaused_)
+        return;
+    videoPaused_ = pause;
+    if (pause)
+        player_->pause();
+    else
+        player_->resume();
+}
+
 void DesktopCanvas::stopPlayback() {
+    receiving_.clear();
+    videoPaused_ = false;
     if (!player_)
         return;
     player_->stop();
@@ -90,6 +141,7 @@ void DesktopCanvas::removeAllWindows() {
     for (auto& [number, window] : windowsByDisplay_)
         window->orderOut();
     windowsByDisplay_.clear();
+    receiving_.clear();
 }
 
 void DesktopCanvas::attachObserver() {
@@ -122,6 +174,8 @@ void DesktopCanvas::rebuildForCurrentScreens() {
             continue;
         window->orderFront();
         windowsByDisplay_[number] = std::move(window);
+        if (player_)
+            receiving_.insert(number);
     }
     for (auto it = windowsByDisplay_.begin(); it != windowsByDisplay_.end();) {
         if (present.contains(it->first)) {
@@ -129,8 +183,10 @@ void DesktopCanvas::rebuildForCurrentScreens() {
             continue;
         }
         it->second->orderOut();
+        receiving_.remove(it->first);
         it = windowsByDisplay_.erase(it);
     }
+    applyVisibility();
 }
 
 } // namespace plindo

@@ -3,10 +3,12 @@
 #include "core/DesktopSource.h"
 #include "core/ImageLoading.h"
 #include "platform/CanvasWindows.h"
+#include "platform/DisplayVisibility.h"
 #include "platform/Screens.h"
 
 #include <QImage>
 #include <QObject>
+#include <QSet>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,8 +18,11 @@ namespace plindo {
 // Draws the desktop choice in one desktop-level window per display, above the system wallpaper and
 // below everything else. An image is decoded once at the largest display's pixel size and drawn by
 // the cover rule; a video plays muted and looping from one player shared by every window. The
-// windows follow display changes by themselves. Main thread only: `generation` is the one guard
-// against decodes that complete after a newer `show` or a `tearDown`.
+// windows follow display changes by themselves. A video is shown only where someone can see it: a
+// covered display's window gets no frames, and when no display needs any (all covered, the session
+// locked, the machine asleep or, if so set, on battery) the one decoder pauses. Main thread only:
+// `generation` is the one guard against decodes that complete after a newer `show` or a
+// `tearDown`.
 class DesktopCanvas : public QObject {
     Q_OBJECT
 public:
@@ -25,8 +30,16 @@ public:
     // The smallest long side an image is decoded at.
     static constexpr int minimumDecodeSize = 1800;
 
+    // When to stop feeding a video to the displays.
+    struct VideoPausing {
+        bool whenCovered = true;
+        bool onBattery = true;
+        bool operator==(const VideoPausing&) const = default;
+    };
+
+    // `visibility` may be null: every display is then seen.
     DesktopCanvas(Screens& screens, CanvasWindowFactory& windows, ImageLoading& images,
-                  QObject* parent = nullptr);
+                  DisplayVisibility* visibility = nullptr, QObject* parent = nullptr);
     ~DesktopCanvas() override;
 
     // Shows `source` on every display, replacing what was shown. A video replaces the windows at
@@ -45,15 +58,26 @@ public:
     // The long side an image would be decoded at for the current displays.
     int decodeSize() const;
 
+    void setVideoPausing(VideoPausing pausing);
+    VideoPausing videoPausing() const { return pausing_; }
+    // Whether the video's decoder is paused now because no display needs its frames.
+    bool isVideoPaused() const { return videoPaused_; }
+    // The display numbers whose windows follow the video's frames now.
+    QList<quint32> displaysReceivingFrames() const;
+
 private:
     void stopPlayback();
     void removeAllWindows();
     void attachObserver();
     void rebuildForCurrentScreens();
+    // Tells each video window whether it gets frames and pauses or resumes the player to match.
+    void applyVisibility();
 
     Screens& screens_;
     CanvasWindowFactory& windowFactory_;
     ImageLoading& images_;
+    DisplayVisibility* visibility_;
+    VideoPausing pausing_;
 
     std::optional<DesktopSource> content_;
     QImage image_;
@@ -62,6 +86,8 @@ private:
     std::map<quint32, std::unique_ptr<CanvasWindow>> windowsByDisplay_;
     QMetaObject::Connection screenObserver_;
     qint64 generation_ = 0;
+    bool videoPaused_ = false;
+    QSet<quint32> receiving_;
 };
 
 } // namespace plindo

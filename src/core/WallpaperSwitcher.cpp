@@ -21,6 +21,8 @@ const QString desktopKindKey = QStringLiteral("PlindoDesktopSourceKind");
 const QString loginPathKey = QStringLiteral("PlindoLoginImagePath");
 const QString loginKindKey = QStringLiteral("PlindoLoginSourceKind");
 const QString pausedKey = QStringLiteral("PlindoPaused");
+const QString pauseVideoWhenCoveredKey = QStringLiteral("PlindoPauseVideoWhenCovered");
+const QString pauseVideoOnBatteryKey = QStringLiteral("PlindoPauseVideoOnBattery");
 
 using namespace std::chrono_literals;
 constexpr Scheduler::Duration catchUpDelays[] = {500ms, 2000ms, 5000ms};
@@ -36,8 +38,8 @@ WallpaperSwitcher::WallpaperSwitcher(Platform& platform, CanvasWindowFactory& wi
                                      ImageLoading& images, LiveLockScreen* liveLockScreen,
                                      PosterLocation posters, QObject* parent)
     : QObject(parent), platform_(platform), service_(platform), live_(liveLockScreen),
-      posters_(std::move(posters)),
-      canvas_(std::make_unique<DesktopCanvas>(*platform.screens, windows, images)) {
+      posters_(std::move(posters)), canvas_(std::make_unique<DesktopCanvas>(
+                                        *platform.screens, windows, images, platform.visibility)) {
     load();
 }
 
@@ -57,7 +59,23 @@ void WallpaperSwitcher::load() {
         loginSource_ = LoginSource::from(
             defaults.string(loginKindKey).value_or(QStringLiteral("image")), *path);
     isPaused_ = defaults.boolean(pausedKey).value_or(false);
+    canvas_->setVideoPausing({defaults.boolean(pauseVideoWhenCoveredKey).value_or(true),
+                              defaults.boolean(pauseVideoOnBatteryKey).value_or(true)});
     applyState();
+}
+
+void WallpaperSwitcher::setPausesVideoWhenCovered(bool pauses) {
+    platform_.defaults->setBool(pauseVideoWhenCoveredKey, pauses);
+    DesktopCanvas::VideoPausing pausing = canvas_->videoPausing();
+    pausing.whenCovered = pauses;
+    canvas_->setVideoPausing(pausing);
+}
+
+void WallpaperSwitcher::setPausesVideoOnBattery(bool pauses) {
+    platform_.defaults->setBool(pauseVideoOnBatteryKey, pauses);
+    DesktopCanvas::VideoPausing pausing = canvas_->videoPausing();
+    pausing.onBattery = pauses;
+    canvas_->setVideoPausing(pausing);
 }
 
 std::optional<QUrl> WallpaperSwitcher::savedDesktopURL() const {

@@ -60,6 +60,13 @@ public:
     // pair again. Runs its effects even when the value does not change.
     void setPaused(bool paused);
 
+    // Whether a video desktop stops on covered displays, and everywhere on battery (both on
+    // unless turned off). Saved in the defaults; they take effect at once.
+    bool pausesVideoWhenCovered() const { return canvas_->videoPausing().whenCovered; }
+    void setPausesVideoWhenCovered(bool pauses);
+    bool pausesVideoOnBattery() const { return canvas_->videoPausing().onBattery; }
+    void setPausesVideoOnBattery(bool pauses);
+
     // Applies a pair from a window: the given choices, or the saved ones where none is given; when
     // only one side is given and the other has no usable saved choice, the other side is the image
     // the main display shows now (failing with that side's "Choose ..." error when there is none).

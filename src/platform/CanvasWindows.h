@@ -16,6 +16,10 @@ public:
     virtual ~CanvasVideoPlayer() = default;
     virtual void play() = 0;
     virtual void stop() = 0;
+    // While paused the player neither decodes nor keeps a timer; `resume` goes on with the frame
+    // after the last one shown, at once. Both may come before `play` and repeat harmlessly.
+    virtual void pause() = 0;
+    virtual void resume() = 0;
 };
 
 // A borderless window at desktop level that covers one display: below every other window, on every
@@ -30,6 +34,10 @@ public:
     // Shows the window (above the system wallpaper, below everything else), whatever app is active.
     virtual void orderFront() = 0;
     virtual void orderOut() = 0;
+    // Whether a video window follows its player's frames (all windows do when made). One that
+    // stops keeps its last frame and draws nothing new; when it starts again it shows the
+    // player's current frame at once. An image window ignores it.
+    virtual void setReceivesFrames(bool receives) = 0;
 };
 
 // Makes the desktop canvas's windows. The host makes real windows; tests record what was made.

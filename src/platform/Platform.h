@@ -6,6 +6,7 @@ class ActivationPolicy;
 class ApplicationEvents;
 class Clock;
 class DesktopPictures;
+class DisplayVisibility;
 class LoginItemService;
 class NotificationCenter;
 class Paths;
@@ -36,6 +37,8 @@ struct Platform {
     NotificationCenter* notifications = nullptr;
     // Where the Dock icon shows; absent where nothing stands for it.
     TaskbarEntries* taskbar = nullptr;
+    // May stay null: every display then counts as seen.
+    DisplayVisibility* visibility = nullptr;
 };
 
 } // namespace plindo

@@ -257,3 +257,145 @@ TEST(CoverGeometry, FillsAndCentres) {
     }
     EXPECT_DOUBLE_EQ(coverRect({1000, 500}, {1920, 1080}).width() / 1000, 2.16);
 }
+
+namespace {
+
+struct VisibleCanvasHarness {
+    FakeScreens screens;
+    FakeCanvasWindowFactory windows;
+    FakeImageLoader images;
+    FakeDisplayVisibility visibility;
+    DesktopCanvas canvas{screens, windows, images, &visibility};
+
+    VisibleCanvasHarness() { screens.displays = twoDisplays(); }
+
+    FakeCanvasWindowFactory::PlayerRecord& player() { return *windows.players.last(); }
+    bool receives(quint32 display) const {
+        for (const auto& window : windows.liveWindows())
+            if (window->display.number == display)
+                return window->receivesFrames;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(DesktopCanvas, VideoReachesOnlyTheDisplaysSomeoneCanSee) {
+    struct Case {
+        const char* name;
+        QSet<quint32> covered;
+        bool locked, asleep, onBattery;
+        DesktopCanvas::VideoPausing pausing;
+        QList<quint32> receiving;
+    };
+    const DesktopCanvas::VideoPausing both{true, true};
+    const Case cases[] = {
+        {"all seen", {}, false, false, false, both, {1u, 2u}},
+        {"display 1 covered", {1u}, false, false, false, both, {2u}},
+        {"display 2 covered", {2u}, false, false, false, both, {1u}},
+        {"both covered", {1u, 2u}, false, false, false, both, {}},
+        {"covered, but not pausing when covered",
+         {1u, 2u},
+         false,
+         false,
+         false,
+         {false, true},
+         {1u, 2u}},
+        {"locked", {}, true, false, false, both, {}},
+        {"asleep", {}, false, true, false, both, {}},
+        {"locked, not pausing when covered", {}, true, false, false, {false, false}, {}},
+        {"on battery", {}, false, false, true, both, {}},
+        {"on battery, not pausing on battery", {1u}, false, false, true, {true, false}, {2u}},
+        {"a display number nobody has", {7u}, false, false, false, both, {1u, 2u}},
+    };
+    for (const Case& c : cases) {
+        VisibleCanvasHarness h;
+        h.canvas.setVideoPausing(c.pausing);
+        h.visibility.covered = c.covered;
+        h.visibility.locked = c.locked;
+        h.visibility.asleep = c.asleep;
+        h.visibility.onBattery = c.onBattery;
+        h.canvas.show(CanvasHarness::video("v.mov"));
+
+        EXPECT_EQ(h.canvas.displaysReceivingFrames(), c.receiving) << c.name;
+        for (quint32 number : {1u, 2u})
+            EXPECT_EQ(h.receives(number), c.receiving.contains(number)) << c.name << number;
+        EXPECT_EQ(h.canvas.isVideoPaused(), c.receiving.isEmpty()) << c.name;
+        EXPECT_EQ(h.player().paused, c.receiving.isEmpty()) << c.name;
+        EXPECT_TRUE(h.player().playing) << c.name; // paused, never stopped
+        EXPECT_EQ(h.windows.visibleWindows().size(), 2) << c.name;
+    }
+}
+
+TEST(DesktopCanvas, CoveringOneDisplayThenBothPausesTheDecoderOnceAndUncoveringResumes) {
+    VisibleCanvasHarness h;
+    h.canvas.show(CanvasHarness::video("v.mov"));
+    const auto made = h.windows.windows;
+    ASSERT_EQ(made.size(), 2);
+
+    h.visibility.setCovered({1u});
+    EXPECT_FALSE(made[0]->receivesFrames);
+    EXPECT_TRUE(made[1]->receivesFrames);
+    EXPECT_EQ(h.player().pauseCount, 0);
+
+    h.visibility.setCovered({1u, 2u});
+    EXPECT_FALSE(made[1]->receivesFrames);
+    EXPECT_EQ(h.player().pauseCount, 1);
+    h.visibility.setLocked(true); // already paused: nothing more
+    EXPECT_EQ(h.player().pauseCount, 1);
+
+    h.visibility.setLocked(false);
+    h.visibility.setCovered({});
+    EXPECT_TRUE(made[0]->receivesFrames);
+    EXPECT_TRUE(made[1]->receivesFrames);
+    EXPECT_EQ(h.player().resumeCount, 1);
+    EXPECT_FALSE(h.player().paused);
+    // The same windows and player throughout, each told only of its changes.
+    EXPECT_EQ(h.windows.windows.size(), 2);
+    EXPECT_EQ(h.windows.players.size(), 1);
+    EXPECT_EQ(made[0]->receivesFramesCalls, 2);
+    EXPECT_EQ(made[1]->receivesFramesCalls, 2);
+
+    // Changing the settings takes effect at once.
+    h.visibility.setOnBattery(true);
+    EXPECT_TRUE(h.player().paused);
+    h.canvas.setVideoPausing({true, false});
+    EXPECT_FALSE(h.player().paused);
+    EXPECT_EQ(h.canvas.displaysReceivingFrames(), (QList<quint32>{1u, 2u}));
+}
+
+TEST(DesktopCanvas, ADisplayAddedWhileCoveredGetsNoFramesAndAVideoShownWhileCoveredStartsPaused) {
+    VisibleCanvasHarness h;
+    h.screens.displays = {twoDisplays()[0]};
+    h.visibility.covered = {1u, 2u};
+    h.canvas.show(CanvasHarness::video("v.mov"));
+    EXPECT_TRUE(h.player().paused);
+
+    h.screens.setDisplays(twoDisplays());
+    EXPECT_FALSE(h.receives(2u));
+    EXPECT_TRUE(h.player().paused);
+
+    h.visibility.setCovered({1u});
+    EXPECT_TRUE(h.receives(2u));
+    EXPECT_FALSE(h.player().paused);
+
+    // A new video starts afresh: its player is not paused by what the old one was told.
+    h.visibility.setCovered({});
+    h.canvas.show(CanvasHarness::video("w.mov"));
+    EXPECT_EQ(h.windows.players.size(), 2);
+    EXPECT_EQ(h.player().pauseCount, 0);
+    EXPECT_TRUE(h.windows.players[0]->destroyed);
+}
+
+TEST(DesktopCanvas, ImageDesktopsIgnoreVisibility) {
+    VisibleCanvasHarness h;
+    h.canvas.show(CanvasHarness::image("a.png"));
+    h.images.finish(0, FakeImageLoader::solidImage(Qt::green));
+    h.visibility.setCovered({1u, 2u});
+    h.visibility.setLocked(true);
+    EXPECT_EQ(h.windows.visibleWindows().size(), 2);
+    for (const auto& window : h.windows.windows)
+        EXPECT_EQ(window->receivesFramesCalls, 0);
+    EXPECT_TRUE(h.windows.players.isEmpty());
+    EXPECT_FALSE(h.canvas.isVideoPaused());
+}

@@ -676,3 +676,34 @@ TEST(WallpaperSwitcherLoading, WronglyTypedSavedValuesLeaveTheSideEmpty) {
     EXPECT_TRUE(h.windows.windows.isEmpty());
     Q_UNUSED(desktop);
 }
+
+TEST(WallpaperSwitcherVideoPausing, SettingsDefaultOnAreLoadedAndSaved) {
+    struct Case {
+        std::optional<bool> whenCovered, onBattery; // saved before launch
+        DesktopCanvas::VideoPausing loaded;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, {true, true}},
+        {false, std::nullopt, {false, true}},
+        {std::nullopt, false, {true, false}},
+        {false, false, {false, false}},
+    };
+    for (const Case& c : cases) {
+        SwitcherHarness h;
+        if (c.whenCovered)
+            h.p.defaults.setBool("PlindoPauseVideoWhenCovered", *c.whenCovered);
+        if (c.onBattery)
+            h.p.defaults.setBool("PlindoPauseVideoOnBattery", *c.onBattery);
+        WallpaperSwitcher& s = h.make();
+        EXPECT_EQ(s.canvas().videoPausing(), c.loaded);
+        EXPECT_EQ(s.pausesVideoWhenCovered(), c.loaded.whenCovered);
+        EXPECT_EQ(s.pausesVideoOnBattery(), c.loaded.onBattery);
+
+        s.setPausesVideoWhenCovered(!c.loaded.whenCovered);
+        s.setPausesVideoOnBattery(!c.loaded.onBattery);
+        EXPECT_EQ(h.p.defaults.boolean("PlindoPauseVideoWhenCovered"), !c.loaded.whenCovered);
+        EXPECT_EQ(h.p.defaults.boolean("PlindoPauseVideoOnBattery"), !c.loaded.onBattery);
+        EXPECT_EQ(s.canvas().videoPausing(),
+                  (DesktopCanvas::VideoPausing{!c.loaded.whenCovered, !c.loaded.onBattery}));
+    }
+}

@@ -142,6 +142,26 @@ TEST(HostTools, StatusJoinsThePublishedScreensWithTheirWallpapers) {
     EXPECT_EQ(QUrl(displays[1]["systemWallpaper"].toString()), QUrl::fromLocalFile(file));
 }
 
+TEST(HostTools, LockAndBatteryTurnOnAndOff) {
+    HostRootFixture host;
+    EXPECT_FALSE(host.status()["locked"].toBool());
+    EXPECT_FALSE(host.status()["onBattery"].toBool());
+    const struct {
+        QStringList args;
+        int status;
+        bool locked, onBattery;
+    } steps[] = {
+        {{"lock", "on"}, 0, true, false},  {{"battery", "on"}, 0, true, true},
+        {{"lock", "off"}, 0, false, true}, {{"lock", "maybe"}, 2, false, true},
+        {{"battery"}, 2, false, true},     {{"battery", "off"}, 0, false, false},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(host.control(step.args).status, step.status) << step.args.join(' ').toStdString();
+        EXPECT_EQ(host.status()["locked"].toBool(), step.locked);
+        EXPECT_EQ(host.status()["onBattery"].toBool(), step.onBattery);
+    }
+}
+
 TEST(HostTools, WakeAdminAndQuitChangeTheState) {
     HostRootFixture host;
     EXPECT_EQ(host.control({"wake"}).status, 0);

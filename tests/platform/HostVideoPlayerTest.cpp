@@ -146,6 +146,48 @@ TEST_F(HostVideoPlayerTest, stopAndPlayAgainRestartsWithOneDecoder) {
     EXPECT_EQ(decodersWhilePlaying, 1);
 }
 
+TEST_F(HostVideoPlayerTest, pauseHoldsBackEveryFrameAndResumeGoesOnWithTheNextOne) {
+    HostVideoPlayer player(QUrl::fromLocalFile(clip), HostVideoPlayer::Pacing::asFastAsDecoded);
+    observe(player);
+    auto count = [&] {
+        QMutexLocker lock(&mutex);
+        return seen.size();
+    };
+    player.pause(); // before play: it starts paused and shows nothing
+    player.play();
+    EXPECT_FALSE(waitUntil([&] { return count() > 0; }, 300));
+    player.resume();
+    ASSERT_TRUE(waitUntil([&] { return count() >= 20; }, 30000));
+
+    for (int round = 0; round < 3; ++round) {
+        player.pause();
+        EXPECT_TRUE(player.isPaused());
+        const size_t atPause = count();
+        // A negative check: a slow machine can only make it pass more easily.
+        EXPECT_FALSE(waitUntil([&] { return count() > atPause; }, 300)) << "round " << round;
+        player.resume();
+        ASSERT_TRUE(waitUntil([&] { return count() > atPause + 5; }, 30000));
+    }
+    player.stop();
+
+    // Across every pause the frames run on as if there had been none: each one follows the last,
+    // wrapping from the pass's last frame to the first frame of the next pass.
+    const qint64 first = seen.front().timestampUs;
+    const qint64 last = first + (framesPerPass - 1) * 1000000 / 30;
+    for (size_t i = 1; i < seen.size(); ++i) {
+        const Seen& a = seen[i - 1];
+        const Seen& b = seen[i];
+        if (std::abs(a.timestampUs - last) <= 1) {
+            EXPECT_EQ(b.loop, a.loop + 1) << i;
+            EXPECT_EQ(b.timestampUs, first) << i;
+        } else {
+            EXPECT_EQ(b.loop, a.loop) << i;
+            EXPECT_NEAR(b.timestampUs - a.timestampUs, 33333, 1) << i;
+        }
+        EXPECT_TRUE(b.valid) << i;
+    }
+}
+
 TEST_F(HostVideoPlayerTest, anUnplayableFileShowsBlackWithoutCrashing) {
     QFile bad(dir.filePath("bad.mov"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));

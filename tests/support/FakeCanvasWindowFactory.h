@@ -17,7 +17,10 @@ public:
     struct PlayerRecord {
         QUrl url;
         bool playing = false;
+        bool paused = false;
         int stopCount = 0;
+        int pauseCount = 0;
+        int resumeCount = 0;
         bool destroyed = false;
     };
 
@@ -28,6 +31,8 @@ public:
         QImage image;
         PlayerRecord* player = nullptr; // the record of the player it shows
         bool visible = false;
+        bool receivesFrames = true;
+        int receivesFramesCalls = 0;
         int orderFrontCount = 0;
         int setFrameCount = 0;
         bool destroyed = false;
@@ -51,6 +56,10 @@ public:
             ++record_->orderFrontCount;
         }
         void orderOut() override { record_->visible = false; }
+        void setReceivesFrames(bool receives) override {
+            record_->receivesFrames = receives;
+            ++record_->receivesFramesCalls;
+        }
 
     private:
         std::shared_ptr<WindowRecord> record_;
@@ -64,6 +73,14 @@ public:
         void stop() override {
             record_->playing = false;
             ++record_->stopCount;
+        }
+        void pause() override {
+            record_->paused = true;
+            ++record_->pauseCount;
+        }
+        void resume() override {
+            record_->paused = false;
+            ++record_->resumeCount;
         }
         std::shared_ptr<PlayerRecord> record_;
     };

@@ -6,6 +6,7 @@
 #include "platform/ActivationPolicy.h"
 #include "platform/ApplicationEvents.h"
 #include "platform/DesktopPictures.h"
+#include "platform/DisplayVisibility.h"
 #include "platform/LoginItemService.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
@@ -35,6 +36,37 @@ public:
         emit screensChanged();
     }
     QList<Display> displays;
+};
+
+// Who can see the displays, set by the test; every setter sends the change notification.
+class FakeDisplayVisibility : public DisplayVisibility {
+public:
+    QSet<quint32> coveredDisplays() const override { return covered; }
+    bool isLocked() const override { return locked; }
+    bool isAsleep() const override { return asleep; }
+    bool isOnBattery() const override { return onBattery; }
+
+    void setCovered(QSet<quint32> displays) {
+        covered = std::move(displays);
+        emit changed();
+    }
+    void setLocked(bool value) {
+        locked = value;
+        emit changed();
+    }
+    void setAsleep(bool value) {
+        asleep = value;
+        emit changed();
+    }
+    void setOnBattery(bool value) {
+        onBattery = value;
+        emit changed();
+    }
+
+    QSet<quint32> covered;
+    bool locked = false;
+    bool asleep = false;
+    bool onBattery = false;
 };
 
 // Two displays: 1 at 1920 × 1080 @2x and 2 at 1280 × 720 @1x to its right.

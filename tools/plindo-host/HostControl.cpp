@@ -28,6 +28,8 @@ const char usageText[] =
     "  status                             print the host state as JSON\n"
     "  wallpaper DISPLAY FILE             set a display's system wallpaper\n"
     "  wake                               send wake from sleep\n"
+    "  lock on|off                        lock or unlock the session\n"
+    "  battery on|off                     run on battery or on mains\n"
     "  admin approve|cancel|fail          answer the next administrator prompts\n"
     "  quit                               ask the running app to quit\n"
     "  defaults read [KEY]\n"
@@ -175,6 +177,8 @@ int status(const HostState& state, const QStringList& args) {
         {"appRunning", processAlive(pid)},
         {"appPid", pid},
         {"wakeCount", s.value("wakeCount")},
+        {"locked", s.value("locked")},
+        {"onBattery", s.value("onBattery")},
         {"home", paths.homeDirectory()},
         {"temporaryDirectory", paths.temporaryDirectory()},
         {"killall", s.value("killall")},
@@ -210,6 +214,14 @@ int wake(HostState& state, const QStringList& args) {
                [](QJsonObject& s) { s.insert("wakeCount", s.value("wakeCount").toInteger() + 1); }))
                ? 0
                : 1;
+}
+
+// Sets the boolean state member `key` from "on" or "off".
+int onOff(HostState& state, const char* key, const QStringList& args) {
+    if (args.size() != 1 || (args[0] != QLatin1String("on") && args[0] != QLatin1String("off")))
+        return usage();
+    const bool on = args[0] == QLatin1String("on");
+    return applied(state.update([&](QJsonObject& s) { s.insert(key, on); })) ? 0 : 1;
 }
 
 int admin(HostState& state, const QStringList& args) {
@@ -352,6 +364,10 @@ int controlMain(const QStringList& arguments) {
         return wake(state, args);
     if (command == QLatin1String("admin"))
         return admin(state, args);
+    if (command == QLatin1String("lock"))
+        return onOff(state, "locked", args);
+    if (command == QLatin1String("battery"))
+        return onOff(state, "onBattery", args);
     if (command == QLatin1String("quit"))
         return quit(state, args);
     if (command == QLatin1String("defaults"))

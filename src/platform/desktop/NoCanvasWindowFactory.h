@@ -28,6 +28,7 @@ private:
         void setFrame(const QRectF& frame) override { frame_ = frame; }
         void orderFront() override {}
         void orderOut() override {}
+        void setReceivesFrames(bool) override {}
 
     private:
         QRectF frame_;
@@ -36,6 +37,8 @@ private:
     public:
         void play() override {}
         void stop() override {}
+        void pause() override {}
+        void resume() override {}
     };
 };
 

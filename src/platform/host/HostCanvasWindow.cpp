@@ -1,6 +1,7 @@
 #include "platform/host/HostCanvasWindow.h"
 
 #include "platform/CoverGeometry.h"
+#include "platform/host/HostFrameLog.h"
 #include "platform/host/HostVideoPlayer.h"
 #include "platform/x11/X11DesktopHints.h"
 
@@ -31,7 +32,7 @@ HostCanvasWindow::HostCanvasWindow(QScreen* screen, const QRectF& frame, HostVid
     : HostCanvasWindow(screen, frame) {
     player_ = player;
     if (player)
-        connect(player, &HostVideoPlayer::frameChanged, this, [this] { update(); });
+        connect(player, &HostVideoPlayer::frameChanged, this, &HostCanvasWindow::frameArrived);
 }
 
 HostCanvasWindow::~HostCanvasWindow() = default;
@@ -56,6 +57,26 @@ void HostCanvasWindow::orderFront() {
 
 void HostCanvasWindow::orderOut() {
     hide();
+}
+
+void HostCanvasWindow::setReceivesFrames(bool receives) {
+    receivesFrames_ = receives;
+    if (log_)
+        log_->write(QStringLiteral("receiving %1 %2").arg(display_).arg(receives ? "on" : "off"));
+    frameArrived();
+}
+
+void HostCanvasWindow::setFrameLog(HostFrameLog* log, quint32 display) {
+    log_ = log;
+    display_ = display;
+}
+
+void HostCanvasWindow::frameArrived() {
+    if (!player_ || !receivesFrames_)
+        return;
+    const QImage frame = player_->currentFrame();
+    if (!frame.isNull() && frame.cacheKey() != shownFrameKey_)
+        update();
 }
 
 void HostCanvasWindow::resizeEvent(QResizeEvent*) {
@@ -88,7 +109,17 @@ void HostCanvasWindow::paintEvent(QPaintEvent*) {
     };
 
     if (player_) {
-        const QImage frame = player_->currentFrame();
+        HostVideoPlayer::Stamp stamp;
+        const QImage frame = player_->currentFrame(&stamp);
+        if (!frame.isNull() && frame.cacheKey() != shownFrameKey_) {
+            shownFrameKey_ = frame.cacheKey();
+            ++shownFrames_;
+            if (log_)
+                log_->write(QStringLiteral("shown %1 %2 %3")
+                                .arg(display_)
+                                .arg(stamp.loop)
+                                .arg(stamp.timestampUs));
+        }
         const QRectF target = coverRect(QSizeF(frame.size()), bounds.size());
         paintBlackUnless(target, frame);
         if (target.isEmpty())

@@ -10,6 +10,7 @@ class QScreen;
 
 namespace plindo::host {
 
+class HostFrameLog;
 class HostVideoPlayer;
 
 // A canvas window on the host: a frameless raster window of desktop type (on X11) that covers one
@@ -30,9 +31,14 @@ public:
     void setFrame(const QRectF& frame) override;
     void orderFront() override;
     void orderOut() override;
+    void setReceivesFrames(bool receives) override;
+    // Records the frames this window shows, as display `display` (the log may be null).
+    void setFrameLog(HostFrameLog* log, quint32 display);
 
     // Paints so far that drew an image or a frame (not just black). For tests.
     int paintedImages() const { return paintedImages_; }
+    // Video frames shown so far, each counted once however often it is painted.
+    int shownFrames() const { return shownFrames_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,11 +49,18 @@ private:
 
     // The still image scaled once to the window's pixel size, so repaints only copy pixels.
     QImage scaledStill();
+    // Asks for a repaint when the player's current frame is not the one on screen.
+    void frameArrived();
 
     QImage image_;
     QImage scaled_;
     QPointer<HostVideoPlayer> player_;
+    bool receivesFrames_ = true;
+    qint64 shownFrameKey_ = 0; // the cache key of the frame last painted
     int paintedImages_ = 0;
+    int shownFrames_ = 0;
+    HostFrameLog* log_ = nullptr;
+    quint32 display_ = 0;
 };
 
 } // namespace plindo::host

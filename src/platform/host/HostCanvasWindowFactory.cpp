@@ -1,6 +1,7 @@
 #include "platform/host/HostCanvasWindowFactory.h"
 
 #include "platform/host/HostCanvasWindow.h"
+#include "platform/host/HostFrameLog.h"
 #include "platform/host/HostScreens.h"
 #include "platform/host/HostVideoPlayer.h"
 
@@ -9,7 +10,10 @@
 
 namespace plindo::host {
 
-HostCanvasWindowFactory::HostCanvasWindowFactory(const HostScreens* screens) : screens_(screens) {}
+HostCanvasWindowFactory::HostCanvasWindowFactory(const HostScreens* screens)
+    : screens_(screens), log_(HostFrameLog::fromEnvironment()) {}
+
+HostCanvasWindowFactory::~HostCanvasWindowFactory() = default;
 
 QScreen* HostCanvasWindowFactory::screenFor(const Display& display) const {
     const QList<QScreen*> all = QGuiApplication::screens();
@@ -33,12 +37,16 @@ std::unique_ptr<CanvasWindow> HostCanvasWindowFactory::createImageWindow(const D
 
 std::unique_ptr<CanvasWindow>
 HostCanvasWindowFactory::createVideoWindow(const Display& display, CanvasVideoPlayer& player) {
-    return std::make_unique<HostCanvasWindow>(screenFor(display), display.frame,
-                                              dynamic_cast<HostVideoPlayer*>(&player));
+    auto window = std::make_unique<HostCanvasWindow>(screenFor(display), display.frame,
+                                                     dynamic_cast<HostVideoPlayer*>(&player));
+    window->setFrameLog(log_.get(), display.number.value_or(0));
+    return window;
 }
 
 std::unique_ptr<CanvasVideoPlayer> HostCanvasWindowFactory::createVideoPlayer(const QUrl& url) {
-    return std::make_unique<HostVideoPlayer>(url);
+    auto player = std::make_unique<HostVideoPlayer>(url);
+    player->setFrameLog(log_.get());
+    return player;
 }
 
 } // namespace plindo::host

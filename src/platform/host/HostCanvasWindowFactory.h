@@ -2,18 +2,23 @@
 
 #include "platform/CanvasWindows.h"
 
+#include <memory>
+
 class QScreen;
 
 namespace plindo::host {
 
+class HostFrameLog;
 class HostScreens;
 
 // Makes the desktop canvas's real windows and its FFmpeg-backed looping video players. Windows go
 // to the Qt screen that `screens` numbers as the display (by frame when not given or not found).
-// Main thread only.
+// When PLINDO_FRAME_LOG names a file, the players and windows record their frames there. Main
+// thread only.
 class HostCanvasWindowFactory : public CanvasWindowFactory {
 public:
     explicit HostCanvasWindowFactory(const HostScreens* screens = nullptr);
+    ~HostCanvasWindowFactory() override;
 
     std::unique_ptr<CanvasWindow> createImageWindow(const Display& display,
                                                     const QImage& image) override;
@@ -26,6 +31,7 @@ private:
     QScreen* screenFor(const Display& display) const;
 
     const HostScreens* screens_;
+    std::unique_ptr<HostFrameLog> log_;
 };
 
 } // namespace plindo::host

@@ -38,6 +38,8 @@ QJsonObject HostState::defaults() {
         {"loginItem", "notRegistered"},
         {"admin", "approve"},
         {"wakeCount", 0},
+        {"locked", false},
+        {"onBattery", false},
         {"appPid", 0},
         {"killall", QJsonArray{}},
     };

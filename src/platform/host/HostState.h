@@ -17,7 +17,8 @@ namespace plindo::host {
 // "languages" (["en-US"]), "displays" ({"<number>": {"systemWallpaper": URL text or null}}),
 // "screens" (the displays the running app sees: [{"number", "frame" [x,y,w,h], "scale"}]),
 // "activationPolicy" ("regular"), "loginItem" ("notRegistered"), "admin" ("approve" | "cancel" |
-// "fail"), "wakeCount" (0), "appPid" (0 when no app runs), "killall" (one argument array per call).
+// "fail"), "wakeCount" (0), "locked" (false), "onBattery" (false), "appPid" (0 when no app runs),
+// "killall" (one argument array per call).
 class HostState {
 public:
     explicit HostState(HostRoot root);

@@ -1,6 +1,7 @@
 #include "platform/host/HostVideoPlayer.h"
 
 #include "media/FFmpegHandles.h"
+#include "platform/host/HostFrameLog.h"
 
 #include <QFile>
 
@@ -133,8 +134,37 @@ void HostVideoPlayer::stop() {
         thread_.join();
 }
 
-QImage HostVideoPlayer::currentFrame() const {
+void HostVideoPlayer::pause() {
+    {
+        std::lock_guard lock(wakeMutex_);
+        if (paused_)
+            return;
+        paused_ = true;
+    }
+    if (log_) {
+        Stamp last;
+        currentFrame(&last);
+        log_->write(
+            QStringLiteral("decoder paused after %1 %2").arg(last.loop).arg(last.timestampUs));
+    }
+}
+
+void HostVideoPlayer::resume() {
+    {
+        std::lock_guard lock(wakeMutex_);
+        if (!paused_)
+            return;
+        paused_ = false;
+    }
+    wake_.notify_all();
+    if (log_)
+        log_->write(QStringLiteral("decoder resumed"));
+}
+
+QImage HostVideoPlayer::currentFrame(Stamp* stamp) const {
     QMutexLocker lock(&frameMutex_);
+    if (stamp)
+        *stamp = currentStamp_;
     return current_;
 }
 
@@ -146,16 +176,29 @@ int HostVideoPlayer::openDecoders() {
     return openDecoderCount;
 }
 
-bool HostVideoPlayer::sleepUntil(Clock::time_point deadline) {
+bool HostVideoPlayer::sleepUntil(Clock::time_point deadline, bool& resumed) {
     std::unique_lock lock(wakeMutex_);
-    wake_.wait_until(lock, deadline, [this] { return stopping_; });
+    wake_.wait_until(lock, deadline, [this] { return stopping_ || paused_; });
+    if (paused_) {
+        wake_.wait(lock, [this] { return stopping_ || !paused_; });
+        resumed = true;
+    }
     return !stopping_;
 }
 
-void HostVideoPlayer::publish(QImage frame) {
+bool HostVideoPlayer::publish(const QImage& frame, qint64 timestampUs, int loop, bool& resumed) {
+    // Under the wake mutex, so that a `pause` that has returned holds back every later frame.
+    std::unique_lock lock(wakeMutex_);
+    if (paused_) {
+        wake_.wait(lock, [this] { return stopping_ || !paused_; });
+        resumed = true;
+    }
+    if (stopping_)
+        return false;
     {
-        QMutexLocker lock(&frameMutex_);
-        current_ = std::move(frame);
+        QMutexLocker frameLock(&frameMutex_);
+        current_ = frame;
+        currentStamp_ = Stamp{timestampUs, loop};
     }
     if (!notifyPending_.exchange(true)) {
         QMetaObject::invokeMethod(
@@ -166,6 +209,14 @@ void HostVideoPlayer::publish(QImage frame) {
             },
             Qt::QueuedConnection);
     }
+    if (observer_) {
+        observer_(FrameEvent{
+            timestampUs, loop,
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+                .count(),
+            frame});
+    }
+    return true;
 }
 
 // One decoded frame waiting for its time.
@@ -200,25 +251,23 @@ void HostVideoPlayer::presentFrames(std::deque<Pending>& queue, const bool& deco
         next.frame.reset();
         if (image.isNull())
             continue;
+        // After a pause the held frame is shown at once and the timing restarts from it.
+        bool resumed = false;
+        const auto timeline = std::chrono::microseconds(next.timelineUs);
         if (pacing_ == Pacing::realTime) {
-            const auto timeline = std::chrono::microseconds(next.timelineUs);
             const auto now = Clock::now();
             if (!clockStarted || now - (origin + timeline) > resyncAfter) {
                 origin = now - timeline;
                 clockStarted = true;
             }
-            if (!sleepUntil(origin + timeline))
+            if (!sleepUntil(origin + timeline, resumed))
                 return;
         }
         clockStarted = true;
-        publish(image);
-        if (observer_) {
-            observer_(FrameEvent{next.timestampUs, next.loop,
-                                 std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                     Clock::now().time_since_epoch())
-                                     .count(),
-                                 image});
-        }
+        if (!publish(image, next.timestampUs, next.loop, resumed))
+            return;
+        if (resumed)
+            origin = Clock::now() - timeline;
     }
 }
 

@@ -21,9 +21,16 @@ namespace plindo::host {
 // back to the first frame and goes on with the timeline, so the loop point shows neither an empty,
 // black nor repeated frame. Sound is never decoded.
 //
+// Paused, the presenter holds the frame due next and the decoder stops once the queue is full, so
+// neither thread runs nor keeps a timer; resuming shows that held frame at once and restarts the
+// timing from it.
+//
 // Threads: the object lives on the main thread, where `frameChanged` is emitted. The decoder thread
-// owns every FFmpeg object and writes `current_` under `frameMutex_`; `stopping_` is shared under
-// `wakeMutex_`.
+// owns every FFmpeg object and writes `current_` under `frameMutex_`; `stopping_` and `paused_` are
+// written under `wakeMutex_` (the condition variable's mutex) and are atomic so that a read
+// outside it is sound too.
+class HostFrameLog;
+
 class HostVideoPlayer : public QObject, public CanvasVideoPlayer {
     Q_OBJECT
 public:
@@ -46,9 +53,21 @@ public:
 
     void play() override;
     void stop() override;
+    // After `pause` returns no frame is published (nor observed) until `resume`.
+    void pause() override;
+    void resume() override;
+    bool isPaused() const { return paused_; }
 
-    // The latest frame (null before the first one). Any thread.
-    QImage currentFrame() const;
+    // Where a published frame sits in the file: its timestamp and the pass it belongs to.
+    struct Stamp {
+        qint64 timestampUs = -1;
+        int loop = 0;
+    };
+    // The latest frame (null before the first one) and, if asked, its stamp. Any thread.
+    QImage currentFrame(Stamp* stamp = nullptr) const;
+
+    // Records pauses and resumes there (may be null). Main thread.
+    void setFrameLog(HostFrameLog* log) { log_ = log; }
 
     // Called on the decoder thread for every published frame. Set before `play()`.
     void setFrameObserver(FrameObserver observer);
@@ -66,9 +85,11 @@ private:
     // The presenter thread: converts, paces and publishes queued frames until stopped or until
     // the decoder is done and the queue is empty.
     void presentFrames(std::deque<Pending>& queue, const bool& decoderDone);
-    // Waits until `deadline` or until stopped; returns false when stopped.
-    bool sleepUntil(std::chrono::steady_clock::time_point deadline);
-    void publish(QImage frame);
+    // Waits until `deadline` or until stopped; while paused the deadline does not count. Returns
+    // false when stopped; sets `resumed` when a pause happened meanwhile.
+    bool sleepUntil(std::chrono::steady_clock::time_point deadline, bool& resumed);
+    // Makes `frame` the current one unless paused (then it waits for `resume`); false when stopped.
+    bool publish(const QImage& frame, qint64 timestampUs, int loop, bool& resumed);
 
     const QUrl url_;
     const Pacing pacing_;
@@ -76,11 +97,14 @@ private:
 
     mutable QMutex frameMutex_;
     QImage current_;
+    Stamp currentStamp_;
+    HostFrameLog* log_ = nullptr;
     std::atomic<bool> notifyPending_{false};
 
     std::mutex wakeMutex_;
     std::condition_variable wake_;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> paused_{false};
     std::thread thread_;
 };
 

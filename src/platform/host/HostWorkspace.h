@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/Workspace.h"
-
-#include <QFileSystemWatcher>
+#include "platform/host/HostStateWatcher.h"
 
 namespace plindo::host {
 
@@ -20,10 +19,8 @@ public:
     void check();
 
 private:
-    void watch();
-
     const HostState& state_;
-    QFileSystemWatcher watcher_;
+    HostStateWatcher watcher_;
     qint64 wakeCount_ = 0;
 };
 
