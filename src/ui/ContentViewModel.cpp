@@ -367,6 +367,28 @@ void ContentViewModel::setHideDockIcon(bool hidden) {
         platform_.scheduler->post(this, [this] { shell_.showMainWindow(); });
 }
 
+bool ContentViewModel::pauseVideoWhenCovered() const {
+    return pair_.pausesVideoWhenCovered();
+}
+
+bool ContentViewModel::pauseVideoOnBattery() const {
+    return pair_.pausesVideoOnBattery();
+}
+
+void ContentViewModel::setPauseVideoWhenCovered(bool pauses) {
+    if (pauses == pair_.pausesVideoWhenCovered())
+        return;
+    pair_.setPausesVideoWhenCovered(pauses);
+    emit videoPausingChanged();
+}
+
+void ContentViewModel::setPauseVideoOnBattery(bool pauses) {
+    if (pauses == pair_.pausesVideoOnBattery())
+        return;
+    pair_.setPausesVideoOnBattery(pauses);
+    emit videoPausingChanged();
+}
+
 void ContentViewModel::setSettingsVisible(bool visible) {
     if (showingSettings_ == visible)
         return;

@@ -45,6 +45,10 @@ class ContentViewModel : public QObject {
     Q_PROPERTY(
         bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
     Q_PROPERTY(bool hideDockIcon READ hideDockIcon WRITE setHideDockIcon NOTIFY hideDockIconChanged)
+    Q_PROPERTY(bool pauseVideoWhenCovered READ pauseVideoWhenCovered WRITE setPauseVideoWhenCovered
+                   NOTIFY videoPausingChanged)
+    Q_PROPERTY(bool pauseVideoOnBattery READ pauseVideoOnBattery WRITE setPauseVideoOnBattery NOTIFY
+                   videoPausingChanged)
     Q_PROPERTY(bool showingSettings READ showingSettings WRITE setSettingsVisible NOTIFY
                    showingSettingsChanged)
     Q_PROPERTY(bool showingBrowser READ showingBrowser WRITE setShowingBrowser NOTIFY
@@ -109,6 +113,11 @@ public:
     bool isPaused() const { return isPaused_; }
     bool launchAtLogin() const { return launchAtLogin_; }
     bool hideDockIcon() const { return hideDockIcon_; }
+    // The two video settings live in the pair's controller; the card reads them from there.
+    bool pauseVideoWhenCovered() const;
+    bool pauseVideoOnBattery() const;
+    void setPauseVideoWhenCovered(bool pauses);
+    void setPauseVideoOnBattery(bool pauses);
     bool showingSettings() const { return showingSettings_; }
     bool showingBrowser() const { return showingBrowser_; }
     bool showingLoginPrompt() const { return showingLoginPrompt_; }
@@ -173,6 +182,7 @@ signals:
     void pausedChanged();
     void launchAtLoginChanged();
     void hideDockIconChanged();
+    void videoPausingChanged();
     void showingSettingsChanged();
     void showingBrowserChanged();
     void showingLoginPromptChanged();

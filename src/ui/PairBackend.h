@@ -20,6 +20,11 @@ public:
     virtual bool isPaused() const = 0;
     // Pauses or resumes switching, with all its effects, even when the value does not change.
     virtual void setPaused(bool paused) = 0;
+    // Whether a video desktop pauses on covered displays, and everywhere on battery; saved.
+    virtual bool pausesVideoWhenCovered() const = 0;
+    virtual void setPausesVideoWhenCovered(bool pauses) = 0;
+    virtual bool pausesVideoOnBattery() const = 0;
+    virtual void setPausesVideoOnBattery(bool pauses) = 0;
     // True once the launch re-apply has run, whether or not it found a pair.
     virtual bool hasReappliedAtLaunch() const = 0;
     // Applies and saves the pair, each side inferred from its file's extension.

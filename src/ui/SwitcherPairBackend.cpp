@@ -16,6 +16,18 @@ bool SwitcherPairBackend::isPaused() const {
 void SwitcherPairBackend::setPaused(bool paused) {
     switcher_.setPaused(paused);
 }
+bool SwitcherPairBackend::pausesVideoWhenCovered() const {
+    return switcher_.pausesVideoWhenCovered();
+}
+void SwitcherPairBackend::setPausesVideoWhenCovered(bool pauses) {
+    switcher_.setPausesVideoWhenCovered(pauses);
+}
+bool SwitcherPairBackend::pausesVideoOnBattery() const {
+    return switcher_.pausesVideoOnBattery();
+}
+void SwitcherPairBackend::setPausesVideoOnBattery(bool pauses) {
+    switcher_.setPausesVideoOnBattery(pauses);
+}
 bool SwitcherPairBackend::hasReappliedAtLaunch() const {
     return switcher_.hasReappliedAtLaunch();
 }

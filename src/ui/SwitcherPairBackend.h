@@ -15,6 +15,10 @@ public:
     std::optional<QUrl> savedLoginURL() const override;
     bool isPaused() const override;
     void setPaused(bool paused) override;
+    bool pausesVideoWhenCovered() const override;
+    void setPausesVideoWhenCovered(bool pauses) override;
+    bool pausesVideoOnBattery() const override;
+    void setPausesVideoOnBattery(bool pauses) override;
     bool hasReappliedAtLaunch() const override;
     QCoro::Task<Result<void>> applyAndArm(QUrl desktop, QUrl login, bool legacyInstall) override;
     std::optional<QUrl> currentLoginImageURL() const override;

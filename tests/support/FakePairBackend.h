@@ -28,6 +28,10 @@ public:
         paused = value;
         pauseWrites.append(value);
     }
+    bool pausesVideoWhenCovered() const override { return videoWhenCovered; }
+    void setPausesVideoWhenCovered(bool value) override { videoWhenCovered = value; }
+    bool pausesVideoOnBattery() const override { return videoOnBattery; }
+    void setPausesVideoOnBattery(bool value) override { videoOnBattery = value; }
     bool hasReappliedAtLaunch() const override { return reappliedAtLaunch; }
     std::optional<QUrl> currentLoginImageURL() const override { return currentLoginImage; }
 
@@ -55,6 +59,8 @@ public:
     std::optional<QUrl> savedDesktop;
     std::optional<QUrl> savedLogin;
     bool paused = false;
+    bool videoWhenCovered = true;
+    bool videoOnBattery = true;
     bool reappliedAtLaunch = false;
     std::optional<QUrl> currentLoginImage;
     std::optional<Result<void>> autoResult;

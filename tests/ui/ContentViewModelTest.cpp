@@ -530,3 +530,22 @@ TEST_F(ContentViewModelTest, TheOpenPanelStartsInPicturesAndOffersImagesAndMovie
 }
 
 } // namespace
+
+TEST_F(ContentViewModelTest, VideoPausingSwitchesReadAndWriteThePairsSettings) {
+    QSignalSpy changed(&model(), &ContentViewModel::videoPausingChanged);
+    EXPECT_TRUE(model().pauseVideoWhenCovered());
+    EXPECT_TRUE(model().pauseVideoOnBattery());
+    const struct {
+        bool covered, battery;
+        int changes;
+    } steps[] = {{false, true, 1}, {false, false, 2}, {false, false, 2}, {true, true, 4}};
+    for (const auto& step : steps) {
+        model().setPauseVideoWhenCovered(step.covered);
+        model().setPauseVideoOnBattery(step.battery);
+        EXPECT_EQ(pair.videoWhenCovered, step.covered);
+        EXPECT_EQ(pair.videoOnBattery, step.battery);
+        EXPECT_EQ(model().pauseVideoWhenCovered(), step.covered);
+        EXPECT_EQ(model().pauseVideoOnBattery(), step.battery);
+        EXPECT_EQ(changed.size(), step.changes);
+    }
+}

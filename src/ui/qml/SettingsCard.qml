@@ -41,6 +41,22 @@ Item {
         Divider {}
         SettingsRow {
             Layout.fillWidth: true
+            title: "Pause video when covered"
+            detail: "Rests behind full-screen windows"
+            checked: card.model.pauseVideoWhenCovered
+            onToggled: on => card.model.pauseVideoWhenCovered = on
+        }
+        Divider {}
+        SettingsRow {
+            Layout.fillWidth: true
+            title: "Pause video on battery"
+            detail: "Saves power when unplugged"
+            checked: card.model.pauseVideoOnBattery
+            onToggled: on => card.model.pauseVideoOnBattery = on
+        }
+        Divider {}
+        SettingsRow {
+            Layout.fillWidth: true
             title: "Hide Dock icon"
             detail: "Find Plindo in the menu bar instead"
             checked: card.model.hideDockIcon
