@@ -1,5 +1,8 @@
 // The looping video desktop: CPU of our player showing a 1080p30 H.264 file on two screens (one
-// decoder) against mpv playing it on one, and the frame interval across the loop point.
+// decoder) against mpv decoding it alone (--vo=null, the floor) and playing it on one screen
+// (--vo=x11), the sides alternating over several rounds and compared by their medians; the CPU
+// while every display is covered; the time from a resume to the next frame; and the frame interval
+// across the loop point.
 // Needs an X display; without DISPLAY it starts its own Xvfb with two screens and openbox.
 #include "BenchSupport.h"
 #include "platform/host/HostVideoPlayer.h"
@@ -18,6 +21,9 @@ using plindo::host::HostVideoPlayer;
 namespace {
 
 constexpr double measureSeconds = 12;
+constexpr int rounds = 3;
+constexpr double coveredSeconds = 30;
+constexpr double playBeforeCover = 3;
 
 bool makeClip(const QString& path, int seconds) {
     return bench::runTool("ffmpeg",
@@ -82,6 +88,44 @@ double loopPointInterval(const QString& clip, double* overall) {
     return loops > 0 ? atLoop : -1;
 }
 
+// Frame periods from `resume()` to the next published frame, the median of a few pauses.
+double resumeLatency(const QString& clip) {
+    HostVideoPlayer player(QUrl::fromLocalFile(clip));
+    QMutex mutex;
+    qint64 firstAfterNs = 0;
+    player.setFrameObserver([&](const HostVideoPlayer::FrameEvent& e) {
+        QMutexLocker lock(&mutex);
+        if (firstAfterNs == 0)
+            firstAfterNs = e.presentedNs;
+    });
+    auto waitMs = [](int ms) {
+        QEventLoop wait;
+        QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+        wait.exec();
+    };
+    player.play();
+    waitMs(1000);
+    std::vector<double> periods;
+    for (int i = 0; i < 5; ++i) {
+        player.pause();
+        waitMs(500);
+        {
+            QMutexLocker lock(&mutex);
+            firstAfterNs = 0;
+        }
+        const qint64 resumedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+        player.resume();
+        waitMs(300);
+        QMutexLocker lock(&mutex);
+        if (firstAfterNs > 0)
+            periods.push_back((firstAfterNs - resumedNs) / (1e9 / 30));
+    }
+    player.stop();
+    return bench::median(periods);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -103,22 +147,62 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const auto ours = bench::runChild(
-        PLINDO_CANVAS_CHECK, {"--video", clip, "--seconds", QString::number(measureSeconds)},
-        measureSeconds + 5, dir.filePath("ours.log"));
-    const auto mpvX11 = bench::runChild(
-        "mpv", {"--loop=inf", "--no-audio", "--hwdec=no", "--vo=x11", "--really-quiet", clip},
-        measureSeconds, dir.filePath("mpv.log"));
-    const auto mpvNull = bench::runChild(
-        "mpv", {"--loop=inf", "--no-audio", "--hwdec=no", "--vo=null", "--really-quiet", clip},
-        measureSeconds, dir.filePath("mpvnull.log"));
-    std::printf("cpu seconds over %.0f s: ours (2 screens) %.2f, mpv x11 (1 screen) %.2f, "
-                "mpv null %.2f\n",
-                measureSeconds, ours.cpuSeconds, mpvX11.cpuSeconds, mpvNull.cpuSeconds);
-    bench::printRatio("video_desktop_cpu_vs_mpv_x11", ours.cpuSeconds / mpvX11.cpuSeconds,
-                      "<= 1.2");
-    bench::printRatio("video_desktop_cpu_vs_mpv_null", ours.cpuSeconds / mpvNull.cpuSeconds,
-                      "report");
+    // The sides take turns, each round starting with the one that went last before, so that a
+    // machine warming up or busy for a while weighs on every side alike.
+    std::vector<double> ours, mpvX11, mpvNull;
+    for (int round = 0; round < rounds; ++round) {
+        auto runOurs = [&] {
+            ours.push_back(
+                bench::runChild(PLINDO_CANVAS_CHECK,
+                                {"--video", clip, "--seconds", QString::number(measureSeconds)},
+                                measureSeconds + 5, dir.filePath("ours.log"))
+                    .cpuSeconds);
+        };
+        auto runMpv = [&] {
+            mpvNull.push_back(bench::runChild("mpv",
+                                              {"--loop=inf", "--no-audio", "--hwdec=no",
+                                               "--vo=null", "--really-quiet", clip},
+                                              measureSeconds, dir.filePath("mpvnull.log"))
+                                  .cpuSeconds);
+            mpvX11.push_back(bench::runChild("mpv",
+                                             {"--loop=inf", "--no-audio", "--hwdec=no", "--vo=x11",
+                                              "--really-quiet", clip},
+                                             measureSeconds, dir.filePath("mpv.log"))
+                                 .cpuSeconds);
+        };
+        if (round % 2 == 0) {
+            runOurs();
+            runMpv();
+        } else {
+            runMpv();
+            runOurs();
+        }
+    }
+    const double oursCpu = bench::median(ours), x11Cpu = bench::median(mpvX11),
+                 nullCpu = bench::median(mpvNull);
+    std::printf("cpu seconds over %.0f s, medians of %d rounds: ours (2 screens) %.2f, mpv x11 "
+                "(1 screen) %.2f, mpv null %.2f\n",
+                measureSeconds, rounds, oursCpu, x11Cpu, nullCpu);
+    bench::printRatio("video_desktop_cpu_vs_mpv_null", oursCpu / nullCpu, "<= 1.2");
+    bench::printRatio("video_desktop_cpu_vs_mpv_x11", oursCpu / x11Cpu, "report");
+
+    // Covered: the same start, then every display covered for 30 s; the start alone is taken off.
+    const auto covered =
+        bench::runChild(PLINDO_CANVAS_CHECK,
+                        {"--video", clip, "--cover-after", QString::number(playBeforeCover),
+                         "--seconds", QString::number(playBeforeCover + coveredSeconds)},
+                        playBeforeCover + coveredSeconds + 5, dir.filePath("covered.log"));
+    const auto startOnly =
+        bench::runChild(PLINDO_CANVAS_CHECK,
+                        {"--video", clip, "--cover-after", QString::number(playBeforeCover),
+                         "--seconds", QString::number(playBeforeCover + 0.2)},
+                        playBeforeCover + 5, dir.filePath("start.log"));
+    const double coveredShare =
+        std::max(0.0, covered.cpuSeconds - startOnly.cpuSeconds) / coveredSeconds;
+    std::printf("covered for %.0f s: %.3f cpu seconds (start %.2f taken off)\n", coveredSeconds,
+                covered.cpuSeconds - startOnly.cpuSeconds, startOnly.cpuSeconds);
+    bench::printRatio("video_desktop_covered_cpu_share_of_one_core", coveredShare, "<= 0.005");
+    bench::printRatio("video_resume_latency_frame_periods", resumeLatency(clip), "<= 2");
 
     double overall = 0;
     const double atLoop = loopPointInterval(shortClip, &overall);

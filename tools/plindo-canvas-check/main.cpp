@@ -1,7 +1,8 @@
 // Shows the host's canvas windows on every screen, for screenshots and for measuring the video
 // desktop's cost as a process of its own:
-//   plindo-canvas-check (--image FILE | --video FILE) [--seconds N]
-// It quits after N seconds (runs until killed without --seconds).
+//   plindo-canvas-check (--image FILE | --video FILE) [--seconds N] [--cover-after S]
+// It quits after N seconds (runs until killed without --seconds). With --cover-after, every window
+// stops receiving frames and the player pauses after S seconds, as when every display is covered.
 #include "platform/host/HostCanvasWindowFactory.h"
 #include "platform/host/HostScreens.h"
 
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     parser.addOption({"image", "Shows this image on every screen.", "file"});
     parser.addOption({"video", "Loops this video on every screen from one decoder.", "file"});
     parser.addOption({"seconds", "Quits after this many seconds.", "n"});
+    parser.addOption(
+        {"cover-after", "Pauses as if every display were covered after S seconds.", "s"});
     parser.addHelpOption();
     parser.process(app);
     if (parser.isSet("image") == parser.isSet("video")) {
@@ -46,6 +49,13 @@ int main(int argc, char** argv) {
     }
     for (auto& window : windows)
         window->orderFront();
+    if (player && parser.isSet("cover-after")) {
+        QTimer::singleShot(int(parser.value("cover-after").toDouble() * 1000), &app, [&] {
+            for (auto& window : windows)
+                window->setReceivesFrames(false);
+            player->pause();
+        });
+    }
     if (parser.isSet("seconds"))
         QTimer::singleShot(int(parser.value("seconds").toDouble() * 1000), &app,
                            &QCoreApplication::quit);
