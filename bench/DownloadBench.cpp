@@ -215,12 +215,14 @@ int main(int argc, char** argv) {
                 1024 / oursMedian, curlMedian, 1024 / curlMedian);
     std::printf("peak resident memory: 1 GiB download %ld KiB, 64 MiB download %ld KiB\n",
                 oursPeakBig, smallRun.peakKiB);
-    // The app downloads inside its long-lived process, so the transfer itself is what a user waits
-    // for; the whole-process figure (our child loads far more libraries than curl) is reported too.
+    // Whole process against whole process: both children start, set up TLS, transfer and exit.
+    bench::printRatio("download_throughput_vs_curl", curlMedian / oursMedian,
+                      ">= 0.95; whole process vs whole process");
+    // The app downloads inside its long-lived process; the transfer alone is a second figure.
     if (!oursTransfer.empty())
-        bench::printRatio("download_throughput_vs_curl", curlMedian / bench::median(oursTransfer),
-                          ">= 0.95; our transfer in process vs the whole curl process");
-    bench::printRatio("download_process_throughput_vs_curl", curlMedian / oursMedian, "report");
+        bench::printRatio("download_transfer_throughput_vs_curl",
+                          curlMedian / bench::median(oursTransfer),
+                          "report; our transfer in process vs the whole curl process");
     // CPU time per download is steadier than wall time on a busy machine.
     bench::printRatio("download_cpu_efficiency_vs_curl",
                       bench::median(curlCpu) / bench::median(oursCpu), ">= 0.95");

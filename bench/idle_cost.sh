@@ -25,15 +25,29 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 & pids+=($!)
 
 "$app" --launched-at-login >"$work/app.log" 2>&1 & app_pid=$!; pids+=($app_pid)
-sleep 10 # launch, the re-sets at 2 and 8 seconds, the first decode
-# CPU time of each thread in nanoseconds (schedstat is exact where the tick counts of stat are
-# not). A thread that ends between the two readings (an idle pool thread expiring) counts what it
-# used before the first; one that starts counts all it used.
-cpu_ns() { for t in /proc/"$app_pid"/task/*; do echo "${t##*/} $(cut -d' ' -f1 "$t/schedstat")"; done; }
-cpu_ns >"$work/before"
+# CPU time of the whole process in clock ticks (user + system from /proc/PID/stat), which keeps
+# what threads that have already exited used (an idle pool thread expiring, the launch's decoders).
+ticks_per_second=$(getconf CLK_TCK)
+cpu_ticks() { sed 's/.*) //' /proc/"$app_pid"/stat | awk '{ print $12 + $13 }'; }
+# Start-up work is over once two sweep periods in a row (4 s each) cost less than 2 % of a core:
+# the launch's re-sets at 2 and 8 seconds and the first decode are then behind. At most 120 s.
+quiet=0
+previous=$(cpu_ticks)
+for _ in $(seq 30); do
+    sleep 4
+    now=$(cpu_ticks)
+    if [ $((now - previous)) -le $((ticks_per_second * 4 * 2 / 100)) ]; then
+        quiet=$((quiet + 1))
+        [ "$quiet" -ge 2 ] && break
+    else
+        quiet=0
+    fi
+    previous=$now
+done
+before=$(cpu_ticks)
 sleep "$seconds"
-cpu_ns >"$work/after"
-awk -v s="$seconds" 'NR == FNR { before[$1] = $2; next } { ns += $2 - before[$1] } END {
-    pct = 100 * ns / 1e9 / s
-    printf "ratio idle_cpu_percent_of_one_core %.3f (target <= 0.5; %.1f ms of CPU over %d s)\n", pct, ns / 1e6, s
-}' "$work/before" "$work/after"
+after=$(cpu_ticks)
+awk -v s="$seconds" -v used=$((after - before)) -v hz="$ticks_per_second" 'BEGIN {
+    pct = 100 * used / hz / s
+    printf "ratio idle_cpu_percent_of_one_core %.3f (target <= 0.5; %.1f ms of CPU over %d s)\n", pct, 1000 * used / hz, s
+}'
