@@ -121,7 +121,9 @@ struct PlindoApp::Parts {
         // The live lock screen needs the system's wallpaper agent, which only the stand-in host
         // has; without it the switcher turns a video lock screen down with its clear error.
         if (root)
-            live = std::make_unique<LiveWallpaperManager>(platform, *catalog);
+            live = std::make_unique<LiveWallpaperManager>(
+                platform,
+                AerialFolders{catalog->aerialsDirectory(), catalog->appleAerialVideosDirectory()});
         switcher = std::make_unique<WallpaperSwitcher>(
             platform, *canvasWindows, images, live.get(),
             PosterLocation{catalog->postersDirectory(), [](const QString& name) {

@@ -1,6 +1,5 @@
 #include "live/LiveWallpaperManager.h"
 
-#include "catalog/SystemWallpaperCatalog.h"
 #include "live/AerialManifestWriter.h"
 #include "live/AerialRegistryEntry.h"
 #include "live/LiveWallpaperError.h"
@@ -105,12 +104,10 @@ LiveWallpaperManager::Transcoder LiveWallpaperManager::temporalTranscoder() {
     };
 }
 
-LiveWallpaperManager::LiveWallpaperManager(const Platform& platform,
-                                           const SystemWallpaperCatalog& catalog,
+LiveWallpaperManager::LiveWallpaperManager(const Platform& platform, const AerialFolders& folders,
                                            Transcoder transcoder, QObject* parent)
-    : QObject(parent), platform_(platform), downloadedAerials_(catalog.aerialsDirectory()),
-      catalogAerialVideos_(catalog.appleAerialVideosDirectory()),
-      transcoder_(std::move(transcoder)) {
+    : QObject(parent), platform_(platform), downloadedAerials_(folders.downloadedAerials),
+      catalogAerialVideos_(folders.systemAerialVideos), transcoder_(std::move(transcoder)) {
     upgradePool_.setThreadPriority(QThread::LowPriority);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "live/AerialFolders.h"
 #include "live/LiveLockScreen.h"
 #include "live/RegisteredAerial.h"
 #include "platform/Platform.h"
@@ -16,8 +17,6 @@
 #include <optional>
 
 namespace plindo {
-
-class SystemWallpaperCatalog;
 
 // Turns a video into an aerial of the system wallpaper agent (macOS 26 and later): copies it into
 // the agent's aerial video folder under an asset ID, lists it in the agent's aerial manifest,
@@ -48,7 +47,7 @@ public:
     };
     static Transcoder temporalTranscoder();
 
-    LiveWallpaperManager(const Platform& platform, const SystemWallpaperCatalog& catalog,
+    LiveWallpaperManager(const Platform& platform, const AerialFolders& folders,
                          Transcoder transcoder = temporalTranscoder(), QObject* parent = nullptr);
     // Cancels the background re-encodes and waits for them; an installed copy is never left
     // half-replaced.

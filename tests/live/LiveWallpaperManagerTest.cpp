@@ -97,9 +97,13 @@ protected:
         return folder;
     }
 
+    AerialFolders folders() const {
+        return {catalog.aerialsDirectory(), catalog.appleAerialVideosDirectory()};
+    }
+
     void SetUp() override {
         manager =
-            std::make_unique<LiveWallpaperManager>(tp.platform, catalog, transcoder.functions());
+            std::make_unique<LiveWallpaperManager>(tp.platform, folders(), transcoder.functions());
         manager->setSwitcher(&switcher);
         capturedLog.clear();
         previousHandler = qInstallMessageHandler(captureLog);
@@ -369,7 +373,9 @@ TEST_F(LiveWallpaperManagerTest, upgradeReactivatesOnlyTheCurrentUnpausedChoice)
         SystemWallpaperCatalog cat{platform.platform};
         FakeTranscoder fake;
         FakeSwitcherAccess access;
-        LiveWallpaperManager live(platform.platform, cat, fake.functions());
+        LiveWallpaperManager live(platform.platform,
+                                  {cat.aerialsDirectory(), cat.appleAerialVideosDirectory()},
+                                  fake.functions());
         live.setSwitcher(&access);
         const QString source = platform.paths.homeDirectory() + "/clip.mp4";
         QFile::copy(clipFolder()->filePath("wide.mp4"), source);
@@ -425,7 +431,7 @@ TEST_F(LiveWallpaperManagerTest, destroyingTheManagerCancelsTheUpgrade) {
             return Result<void>(Error::platform("cancelled"));
         },
         [](const QString&) { return false; }};
-    auto live = std::make_unique<LiveWallpaperManager>(tp.platform, catalog, cancellable);
+    auto live = std::make_unique<LiveWallpaperManager>(tp.platform, folders(), cancellable);
     const QString source = userClip();
     const auto result = live->setLiveLockScreenNow(source, std::nullopt);
     ASSERT_TRUE(result);

@@ -39,7 +39,8 @@ TEST(WallpaperAgent, playsTheRegisteredCopyAndSeesTheUpgrade) {
 
     SystemWallpaperCatalog catalog(tp.platform);
     test::FakeSwitcherAccess switcher;
-    LiveWallpaperManager live(tp.platform, catalog);
+    LiveWallpaperManager live(tp.platform,
+                              {catalog.aerialsDirectory(), catalog.appleAerialVideosDirectory()});
     live.setSwitcher(&switcher);
     const Result<QString> copy = live.setLiveLockScreenNow(source, std::nullopt);
     ASSERT_TRUE(copy) << qPrintable(copy.error().localizedDescription());
