@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using plindo::test::ZipBuilder;
 
@@ -119,6 +120,43 @@ TEST_F(DittoTest, HarmlessEntriesBesideARefusedOneStillUnpack) {
     EXPECT_NE(run.status, 0);
     EXPECT_EQ(read(target_ + QStringLiteral("/kept.png")), "png");
     EXPECT_FALSE(QFile::exists(outside_ + QStringLiteral("/escape")));
+}
+
+TEST_F(DittoTest, OnlyPlainFilesAndFoldersAreMade) {
+    struct Case {
+        const char* what;
+        ZipBuilder zip;
+        bool refused; // false: the zip reader itself hands the entry over as an empty plain file
+    };
+    const Case cases[] = {
+        {"character device", ZipBuilder().special(QStringLiteral("odd"), S_IFCHR), true},
+        {"block device", ZipBuilder().special(QStringLiteral("odd"), S_IFBLK), true},
+        {"socket", ZipBuilder().special(QStringLiteral("odd"), S_IFSOCK), true},
+        {"link inside the target",
+         ZipBuilder().file(QStringLiteral("a.png"), "a").symlink(QStringLiteral("odd"), "a.png"),
+         true},
+        {"fifo", ZipBuilder().special(QStringLiteral("odd"), S_IFIFO), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(target_).removeRecursively();
+        ZipBuilder zip = c.zip;
+        const Run run = unpack(zip.file(QStringLiteral("kept.png"), "png"));
+        struct stat st {};
+        const bool made =
+            ::lstat(QFile::encodeName(target_ + QStringLiteral("/odd")).constData(), &st) == 0;
+        if (c.refused) {
+            EXPECT_NE(run.status, 0);
+            EXPECT_TRUE(run.errors.contains("odd: not a plain file or folder"))
+                << run.errors.constData();
+            EXPECT_FALSE(made) << "made with mode " << std::oct << st.st_mode;
+        } else {
+            EXPECT_EQ(run.status, 0) << run.errors.constData();
+            EXPECT_TRUE(made && S_ISREG(st.st_mode) && st.st_size == 0)
+                << "made with mode " << std::oct << st.st_mode;
+        }
+        EXPECT_EQ(read(target_ + QStringLiteral("/kept.png")), "png");
+    }
 }
 
 TEST_F(DittoTest, ABombStopsAtTheByteCap) {

@@ -1,6 +1,7 @@
 #include "support/ZipBuilder.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <archive.h>
 #include <archive_entry.h>
 #include <memory>
@@ -27,6 +28,34 @@ ZipBuilder& ZipBuilder::symlink(const QString& name, const QString& target) {
     return *this;
 }
 
+ZipBuilder& ZipBuilder::special(const QString& name, quint32 fileType) {
+    Entry entry{Entry::Type::special, name, {}, 0, {}};
+    entry.fileType = fileType;
+    entries_.append(entry);
+    return *this;
+}
+
+namespace {
+
+// Sets the Unix mode in the central directory record of the entry called `name`.
+bool patchMode(QByteArray& zip, const QByteArray& name, quint32 mode) {
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0;
+         at = zip.indexOf("PK\x01\x02", at + 4)) {
+        if (at + 46 > zip.size())
+            return false;
+        const auto* record = reinterpret_cast<const uchar*>(zip.constData() + at);
+        const quint16 nameLength = qFromLittleEndian<quint16>(record + 28);
+        if (zip.mid(at + 46, nameLength) != name)
+            continue;
+        zip[at + 5] = char(3); // made on Unix: the upper half of the attributes is the mode
+        qToLittleEndian<quint32>(mode << 16, reinterpret_cast<uchar*>(zip.data() + at + 38));
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool ZipBuilder::write(const QString& path) const {
     std::unique_ptr<archive, decltype(&archive_write_free)> zip(archive_write_new(),
                                                                 &archive_write_free);
@@ -43,6 +72,7 @@ bool ZipBuilder::write(const QString& path) const {
         switch (e.type) {
         case Entry::Type::file:
         case Entry::Type::zeros:
+        case Entry::Type::special:
             archive_entry_set_filetype(entry.get(), AE_IFREG);
             archive_entry_set_perm(entry.get(), 0644);
             archive_entry_set_size(entry.get(), e.size);
@@ -71,7 +101,22 @@ bool ZipBuilder::write(const QString& path) const {
             }
         }
     }
-    return archive_write_close(zip.get()) == ARCHIVE_OK;
+    if (archive_write_close(zip.get()) != ARCHIVE_OK)
+        return false;
+    zip.reset();
+    bool anySpecial = false;
+    for (const Entry& e : entries_)
+        anySpecial = anySpecial || e.type == Entry::Type::special;
+    if (!anySpecial)
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    for (const Entry& e : entries_)
+        if (e.type == Entry::Type::special && !patchMode(bytes, e.name.toUtf8(), e.fileType | 0644))
+            return false;
+    return file.seek(0) && file.write(bytes) == bytes.size();
 }
 
 } // namespace plindo::test

@@ -15,17 +15,21 @@ public:
     ZipBuilder& zeros(const QString& name, qint64 size);
     ZipBuilder& directory(const QString& name);
     ZipBuilder& symlink(const QString& name, const QString& target);
+    // An entry whose Unix mode says `fileType` (S_IFIFO, S_IFCHR, S_IFBLK, ...): zip writers make
+    // no such entries, so it is written as an empty file and its mode patched afterwards.
+    ZipBuilder& special(const QString& name, quint32 fileType);
 
     // Writes the archive (deflated); false when it cannot be written.
     bool write(const QString& path) const;
 
 private:
     struct Entry {
-        enum class Type { file, zeros, directory, symlink } type;
+        enum class Type { file, zeros, directory, symlink, special } type;
         QString name;
         QByteArray data;
         qint64 size = 0;
         QString target;
+        quint32 fileType = 0;
     };
     QList<Entry> entries_;
 };

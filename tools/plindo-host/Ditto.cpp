@@ -93,6 +93,13 @@ int extract(const QByteArray& archivePath, qint64 maxBytes) {
             refusedAny = true;
             continue;
         }
+        // Only plain files and folders are made: never device nodes, FIFOs, sockets or links.
+        const auto type = archive_entry_filetype(entry);
+        if ((type != AE_IFREG && type != AE_IFDIR) || symlink || hardlink) {
+            complain(name, "not a plain file or folder");
+            refusedAny = true;
+            continue;
+        }
         // Owners and permission bits are not taken from the archive: files and folders get the
         // user's defaults, as freshly created ones would.
         archive_entry_set_perm(entry, archive_entry_filetype(entry) == AE_IFDIR ? 0755 : 0644);
