@@ -5,7 +5,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QVariant>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace plindo {
@@ -37,11 +39,19 @@ std::optional<QString> firstString(const QJsonValue& value, bool* isStringArray 
 }
 
 // An integer JSON number (JSON has only doubles; integral values within range count).
+// Any whole number in the 64-bit range: integers are read exactly, whole doubles within the range
+// converted; anything else (a fraction, a number beyond the range, another type) is missing.
 std::optional<qint64> integerValue(const QJsonValue& value) {
     if (!value.isDouble())
         return std::nullopt;
+    const QVariant exact = value.toVariant();
+    if (exact.typeId() == QMetaType::LongLong)
+        return exact.toLongLong();
     const double number = value.toDouble();
-    if (number != static_cast<double>(static_cast<qint64>(number)) || std::abs(number) > 9.0e15)
+    // -2^63 is a double exactly; 2^63 is the first one beyond the range.
+    constexpr double limit = 9223372036854775808.0;
+    if (!std::isfinite(number) || number < -limit || number >= limit ||
+        number != std::trunc(number))
         return std::nullopt;
     return static_cast<qint64>(number);
 }

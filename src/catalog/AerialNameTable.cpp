@@ -30,6 +30,26 @@ std::optional<QVariantMap> AerialNameTable::dictionaryTable(const QVariant& valu
     return std::nullopt;
 }
 
+QVariantMap AerialNameTable::combined(const QVariantMap& stringsByLanguage,
+                                      const QVariant& loctable) {
+    QVariantMap result;
+    for (auto it = stringsByLanguage.constBegin(); it != stringsByLanguage.constEnd(); ++it)
+        if (const auto dictionary = dictionaryTable(it.value()))
+            result.insert(it.key(), *dictionary);
+    if (loctable.typeId() != QMetaType::QVariantMap)
+        return result;
+    const QVariantMap languages = loctable.toMap();
+    for (auto it = languages.constBegin(); it != languages.constEnd(); ++it) {
+        const auto dictionary = dictionaryTable(it.value());
+        if (!dictionary)
+            continue;
+        QVariantMap names = result.value(it.key()).toMap();
+        names.insert(*dictionary);
+        result.insert(it.key(), names);
+    }
+    return result;
+}
+
 QHash<QString, QString> AerialNameTable::namesForLanguages(const QVariant& table,
                                                            const QStringList& preferredLanguages) {
     if (table.typeId() != QMetaType::QVariantMap)

@@ -27,9 +27,16 @@ MobileAssetEntry::catalogFromPropertyList(const QVariant& assetList) {
         if (id.typeId() != QMetaType::QString || base.typeId() != QMetaType::QString ||
             relative.typeId() != QMetaType::QString)
             continue;
-        const QUrl baseURL(base.toString(), QUrl::StrictMode);
+        QUrl baseURL(base.toString(), QUrl::StrictMode);
         if (!baseURL.isValid() || baseURL.isEmpty())
             continue;
+        // Asset lists of some releases name plain http servers; the same address is asked for
+        // over https, never in the clear.
+        if (baseURL.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0) {
+            baseURL.setScheme(QStringLiteral("https"));
+            if (baseURL.port() == 80)
+                baseURL.setPort(-1);
+        }
         QUrl remote = baseURL.resolved(QUrl(relative.toString()));
         if (!remote.isValid() || remote.isEmpty())
             remote = baseURL;

@@ -401,19 +401,35 @@ QHash<QString, QString> SystemWallpaperCatalog::localizedAerialNames() const {
     const auto manifestFolder = aerialManifestDirectory();
     if (!manifestFolder)
         return {};
-    const QString bundle = *manifestFolder + QStringLiteral("/TVIdleScreenStrings.bundle/");
-    for (const QString& relative :
-         {QStringLiteral("Contents/Resources/Localizable.nocache.loctable"),
-          QStringLiteral("Localizable.nocache.loctable")}) {
-        if (!fileExists(bundle + relative))
-            continue;
-        const auto table = PropertyList::readFile(bundle + relative);
-        if (!table)
-            return {};
-        return AerialNameTable::namesForLanguages(*table,
-                                                  platform_.systemInfo->preferredLanguages());
+    const QString bundle = *manifestFolder + QStringLiteral("/TVIdleScreenStrings.bundle");
+    const QStringList resourceFolders{bundle + QStringLiteral("/Contents/Resources"), bundle};
+    // Some systems ship the names only as per-language strings files, some only as the loctable.
+    QVariantMap stringsByLanguage;
+    for (const QString& folder : resourceFolders) {
+        for (const QFileInfo& entry : folderEntries(folder, QDir::Dirs)) {
+            const QString name = entry.fileName();
+            const QString language = name.chopped(6);
+            if (!name.endsWith(QStringLiteral(".lproj")) || stringsByLanguage.contains(language))
+                continue;
+            const QString path = entry.filePath() + QStringLiteral("/Localizable.nocache.strings");
+            if (!fileExists(path))
+                continue;
+            if (const auto strings = PropertyList::readFile(path))
+                stringsByLanguage.insert(language, *strings);
+        }
     }
-    return {};
+    QVariant loctable;
+    for (const QString& folder : resourceFolders) {
+        const QString path = folder + QStringLiteral("/Localizable.nocache.loctable");
+        if (!fileExists(path))
+            continue;
+        if (const auto table = PropertyList::readFile(path))
+            loctable = *table;
+        break;
+    }
+    return AerialNameTable::namesForLanguages(
+        AerialNameTable::combined(stringsByLanguage, loctable),
+        platform_.systemInfo->preferredLanguages());
 }
 
 QList<SystemWallpaperItem> SystemWallpaperCatalog::aerialItems() const {

@@ -89,6 +89,91 @@ TEST_F(AerialCatalog, AssetsAreOrderedByTheirFirstCategorysRank) {
               (QStringList{"POS0", "ZERO", "MID", "LATE1", "LATE2", "NOCAT", "EMPTY", "UNKNOWN"}));
 }
 
+// Ranks anywhere in the 64-bit range are read exactly; fractions and numbers beyond the range
+// count as missing, so the category ranks by its position.
+TEST_F(AerialCatalog, RanksAreReadOverTheWhole64BitRange) {
+    struct Category {
+        const char* id;
+        const char* preferredOrder; // as written in the file
+    };
+    const Category categories[] = {
+        {"MAX", "9223372036854775807"},
+        {"MIN", "-9223372036854775808"},
+        {"A", "9007199254740993"},
+        {"B", "9007199254740992"}, // 2^53 + 1 and 2^53
+        {"NEG", "-10000000000000000"},
+        {"FRACTION", "6.5"}, // rank: position 5
+        {"HUGE", "1e19"},    // rank: position 6
+    };
+    QByteArray json = R"({"assets": [)";
+    for (const Category& c : categories)
+        json += QByteArrayLiteral(R"({"id": ")") + c.id +
+                R"(", "url-4K-SDR-240FPS": "https://127.0.0.1/a.mov", "categories": [")" + c.id +
+                R"("]},)";
+    json += R"({"id": "NOCAT", "url-4K-SDR-240FPS": "https://127.0.0.1/a.mov"}], "categories": [)";
+    for (const Category& c : categories)
+        json += QByteArrayLiteral(R"({"id": ")") + c.id + R"(", "preferredOrder": )" +
+                c.preferredOrder + (&c == &categories[std::size(categories) - 1] ? "}" : "},");
+    json += "]}";
+    writeFile(agentManifestFolder() + "/entries.json", json);
+    EXPECT_EQ(ids(catalog.aerialItems()),
+              (QStringList{"MIN", "NEG", "FRACTION", "HUGE", "B", "A", "MAX", "NOCAT"}));
+}
+
+// Names come from the loctable and from each "<language>.lproj/Localizable.nocache.strings",
+// the loctable winning where both name a key.
+TEST_F(AerialCatalog, NamesComeFromTheLoctableAndTheStringsFiles) {
+    struct Case {
+        const char* what;
+        QVariantMap loctable; // language to names; empty: no loctable
+        QVariantMap strings;  // language to names, one strings file each
+        QString layout;       // where the resources are inside the bundle
+        QStringList languages;
+        QStringList expected;
+    };
+    const QString contents = "Contents/Resources/";
+    const Case cases[] = {
+        {"strings only",
+         {},
+         {{"en", QVariantMap{{"K", "Kelp"}, {"K2", "Kauai"}}}},
+         contents,
+         {"en-US"},
+         {"Kelp", "Kauai"}},
+        {"loctable wins, strings fill in",
+         {{"en", QVariantMap{{"K", "Kelp table"}}}},
+         {{"en", QVariantMap{{"K", "Kelp strings"}, {"K2", "Kauai strings"}}}},
+         contents,
+         {"en-US"},
+         {"Kelp table", "Kauai strings"}},
+        {"a language only the strings have",
+         {{"en", QVariantMap{{"K", "Kelp"}}}},
+         {{"de", QVariantMap{{"K", "Seetang"}}}},
+         contents,
+         {"de-DE"},
+         {"Seetang", "B"}},
+        {"top-level layout",
+         {},
+         {{"fr", QVariantMap{{"K2", "Kauaï"}}}},
+         "",
+         {"fr"},
+         {"A", "Kauaï"}},
+    };
+    agentManifest(
+        {video("A", {{"localizedNameKey", "K"}}), video("B", {{"localizedNameKey", "K2"}})});
+    const QString bundle = agentManifestFolder() + "/TVIdleScreenStrings.bundle/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(bundle).removeRecursively();
+        host.systemInfo.languages = c.languages;
+        if (!c.loctable.isEmpty())
+            writePlist(bundle + c.layout + "Localizable.nocache.loctable", c.loctable);
+        for (auto it = c.strings.begin(); it != c.strings.end(); ++it)
+            writePlist(bundle + c.layout + it.key() + ".lproj/Localizable.nocache.strings",
+                       it.value(), PlistFormat::binary);
+        EXPECT_EQ(names(catalog.aerialItems()), c.expected);
+    }
+}
+
 TEST_F(AerialCatalog, DisplayNamesComeFromTheTableElseTheTitleCasedShotId) {
     agentManifest({video("A", {{"shotID", "GOLDEN_GATE__BRIDGE_001"}}),
                    video("B", {{"shotID", "x"}, {"localizedNameKey", "NAME_B"}}),

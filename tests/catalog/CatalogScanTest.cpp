@@ -173,6 +173,31 @@ TEST_F(CatalogScan, DynamicPicturesNeedContentOrADownload) {
               std::optional<QUrl>(file(desktopPictures() + "/.thumbnails/BOTH.heic")));
 }
 
+// Asset lists of some releases name plain http servers: the same address is asked for over https.
+TEST_F(CatalogScan, AssetListAddressesAreFetchedOverHttps) {
+    const struct {
+        const char* base;
+        const char* expected;
+    } cases[] = {
+        {"https://127.0.0.1:8443/dynamic/", "https://127.0.0.1:8443/dynamic/REMOTE.zip"},
+        {"http://updates.example/dynamic/", "https://updates.example/dynamic/REMOTE.zip"},
+        {"HTTP://updates.example:80/dynamic/", "https://updates.example/dynamic/REMOTE.zip"},
+        {"http://updates.example:8080/d/", "https://updates.example:8080/d/REMOTE.zip"},
+        {"ftp://updates.example/d/", "ftp://updates.example/d/REMOTE.zip"}, // refused when fetched
+    };
+    touch(desktopPictures() + "/.thumbnails/REMOTE.heic");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        QVariantMap entry = asset("REMOTE");
+        entry.insert("__BaseURL", c.base);
+        assetList({entry});
+        const auto dynamics = catalog.dynamicItems();
+        const auto* remote = find(dynamics, "dynamic-REMOTE");
+        ASSERT_TRUE(remote && remote->download);
+        EXPECT_EQ(remote->download->remoteURL, QUrl(c.expected));
+    }
+}
+
 TEST_F(CatalogScan, DynamicThumbnailPathIsUsedAndAMissingOneLeavesNoThumbnail) {
     madesktop("A.madesktop",
               {{"mobileAssetID", "A"},
