@@ -17,6 +17,10 @@
 #include <QStringDecoder>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plindo {
 
@@ -66,7 +70,23 @@ Result<QString> WallpaperService::applyNow(const QList<Display>& displays, const
 }
 
 Result<void> WallpaperService::installLegacyLoginImage(const QUrl& url) {
-    const std::optional<QString> png = makePNGCopy(url);
+    // A file whose name is not UTF-8 reaches us only as the percent-encoded bytes of its URL; its
+    // text path names another (missing) file. It is read by those bytes through a plain-named
+    // copy, or the install fails: it must not succeed with nothing installed.
+    std::optional<QString> plainCopy;
+    const QByteArray pathBytes =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (url.isLocalFile() && !QByteArrayView(pathBytes).isValidUtf8()) {
+        plainCopy = copyUnderPlainName(pathBytes);
+        if (!plainCopy)
+            return WallpaperError::loginUpdateFailed(
+                QStringLiteral("The picture's file name is not valid UTF-8 and the file could not "
+                               "be read."));
+    }
+    const std::optional<QString> png =
+        makePNGCopy(plainCopy ? QUrl::fromLocalFile(*plainCopy) : url);
+    if (plainCopy)
+        QFile::remove(*plainCopy);
     if (!png)
         return {};
     LegacyLoginCommand::Locations locations;
@@ -98,6 +118,35 @@ WallpaperService::currentLoginImageURL(const std::optional<QUrl>& savedLoginURL)
     }
     if (savedLoginURL && QFileInfo::exists(savedLoginURL->toLocalFile()))
         return savedLoginURL;
+    return std::nullopt;
+}
+
+std::optional<QString> WallpaperService::copyUnderPlainName(const QByteArray& pathBytes) const {
+    const int in = ::open(pathBytes.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return std::nullopt;
+    struct stat st {};
+    const QString path =
+        QDir(platform_.paths->temporaryDirectory())
+            .filePath(QStringLiteral("plindo-source-") +
+                      QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    QFile out(path);
+    bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) && out.open(QIODevice::WriteOnly);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    while (ok) {
+        const ssize_t n = ::read(in, block.data(), size_t(block.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = out.write(block.constData(), n) == n;
+    }
+    ::close(in);
+    if (ok && out.flush())
+        return path;
+    out.remove();
     return std::nullopt;
 }
 

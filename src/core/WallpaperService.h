@@ -40,6 +40,8 @@ public:
     std::optional<QUrl> currentLoginImageURL(const std::optional<QUrl>& savedLoginURL) const;
 
     // A PNG copy of the image in the temporary folder ("plindo-login-<UUID>.png"), or none.
+    // A copy, under a plain name in the temporary folder, of the regular file at `pathBytes`.
+    std::optional<QString> copyUnderPlainName(const QByteArray& pathBytes) const;
     std::optional<QString> makePNGCopy(const QUrl& url) const;
     // The user's GeneratedUID as the directory service prints it, or none.
     std::optional<QString> currentUserUUID() const;

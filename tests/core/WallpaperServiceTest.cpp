@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace plindo;
@@ -121,6 +122,34 @@ TEST(WallpaperServiceLegacy, RunnerOutcomes) {
         }
         EXPECT_TRUE(h.temporaryFolderEmpty());
     }
+}
+
+// A picture whose file name is not UTF-8 reaches the service only as its URL's percent-encoded
+// bytes: it is installed from those bytes, and one that cannot be read fails with a clear text.
+TEST(WallpaperServiceLegacy, AFileNameThatIsNotUtf8IsReadByItsBytesOrFailsClearly) {
+    ServiceHarness h;
+    h.answerOsascript(ToolOutput{0, {}, {}});
+    const QByteArray folder = QFile::encodeName(h.p.paths.root());
+    const QByteArray named = folder + "/lock \xff\xfe.jpg";
+    ASSERT_EQ(::rename(QFile::encodeName(h.image("plain.jpg").toLocalFile()).constData(),
+                       named.constData()),
+              0);
+    const auto urlOf = [](const QByteArray& path) {
+        return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
+    };
+    const Result<void> installed = h.service.installLegacyLoginImage(urlOf(named));
+    ASSERT_TRUE(installed.ok()) << installed.error().localizedDescription().toStdString();
+    EXPECT_TRUE(h.pngExistedDuringRun);
+    EXPECT_TRUE(h.temporaryFolderEmpty());
+
+    h.osascriptArguments.clear();
+    const Result<void> failed = h.service.installLegacyLoginImage(urlOf(folder + "/gone \xff.jpg"));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().localizedDescription(),
+              "macOS did not update the legacy login image. The picture's file name is not valid "
+              "UTF-8 and the file could not be read.");
+    EXPECT_TRUE(h.osascriptArguments.isEmpty());
+    EXPECT_TRUE(h.temporaryFolderEmpty());
 }
 
 TEST(WallpaperServiceLegacy, UnconvertibleImageInstallsNothingAndSucceeds) {

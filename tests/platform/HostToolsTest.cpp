@@ -1,11 +1,13 @@
 #include "platform/host/HostState.h"
 #include "support/HostRootFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
 #include <csignal>
@@ -265,5 +267,28 @@ TEST(HostTools, ASaveThatFailsOnDiskIsAFailureAndKeepsTheOldState) {
         EXPECT_EQ(host.status()["admin"].toString(), c.admin);
         EXPECT_EQ(host.control({"defaults", "read", "PlindoDesktopImagePath"}).out,
                   (c.desktopPath + "\n").toUtf8());
+    }
+}
+
+// QProcess passes arguments as text, so the raw bytes go through the shell's printf.
+TEST(HostTools, ARootWhoseNameIsNotUtf8IsRefused) {
+    QTemporaryDir dir;
+    const struct {
+        const char* what;
+        const char* script;
+    } cases[] = {
+        {"argument", R"sh(exec "$0" --root "$(printf '%s/\377\376 bad' "$1")" init)sh"},
+        {"environment",
+         R"sh(PLINDO_HOST_ROOT="$(printf '%s/\377\376 bad' "$1")" exec "$0" init)sh"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProcessResult result = HostRootFixture::run(
+            "/bin/sh", {"-c", c.script, HostRootFixture::toolPath(), dir.path()});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(result.err.contains("not valid UTF-8")) << result.err.toStdString();
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
     }
 }

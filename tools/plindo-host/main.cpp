@@ -3,8 +3,12 @@
 #include "HostControl.h"
 #include "HostTools.h"
 
+#include <QByteArrayView>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -20,5 +24,16 @@ int main(int argc, char** argv) {
         return dsclMain(toolRoot(calledAs), arguments);
     if (name == QLatin1String("killall"))
         return killallMain(toolRoot(calledAs), arguments);
+    // A root whose name is not UTF-8 would silently become another folder (its undecodable bytes
+    // replaced on the way to text), so it is refused.
+    const char* root = argc >= 3 && std::strcmp(argv[1], "--root") == 0
+                           ? argv[2]
+                           : std::getenv("PLINDO_HOST_ROOT");
+    if (root && !QByteArrayView(root).isValidUtf8()) {
+        std::fputs("plindo-host: the root folder's name is not valid UTF-8; use a folder whose "
+                   "name is\n",
+                   stderr);
+        return 2;
+    }
     return controlMain(arguments);
 }
