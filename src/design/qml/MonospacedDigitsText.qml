@@ -10,6 +10,11 @@ Row {
     property font font
     property color color
 
+    baselineOffset: metrics.ascent
+    FontMetrics {
+        id: metrics
+        font: line.font
+    }
     TextMetrics {
         id: digits
         font: line.font

@@ -11,8 +11,12 @@ Popup {
     visible: open_
     modal: true
     anchors.centerIn: parent
-    width: parent ? Math.min(parent.width - 16, 900) : 900
-    height: parent ? Math.min(parent.height - 16, 620) : 620
+    // At least 720 × 500 and growing with the window without limit; the window makes room for the
+    // minimum when the sheet opens (see Main).
+    readonly property size minimumSize: Qt.size(720, 500)
+    readonly property real margin: 8
+    width: parent ? Math.max(minimumSize.width, parent.width - 2 * margin) : 900
+    height: parent ? Math.max(minimumSize.height, parent.height - 2 * margin) : 620
     padding: 0
     closePolicy: Popup.CloseOnEscape
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.18) }

@@ -220,8 +220,14 @@ Window {
     }
 
     BrowserSheet {
+        id: browserSheet
         parent: Overlay.overlay
         open_: window.model.showingBrowser
+        // The window grows to hold the sheet's minimum size with its margins.
+        onOpen_Changed: if (open_) {
+            window.width = Math.max(window.width, minimumSize.width + 2 * margin)
+            window.height = Math.max(window.height, minimumSize.height + 2 * margin)
+        }
         browser: window.browser
         onClosed: window.model.showingBrowser = false
     }

@@ -29,12 +29,12 @@ Item {
         font: Design.font(13, row.isSelected ? Design.Medium : Design.Regular)
         color: row.isSelected ? "white" : Design.ink
     }
-    Text {
+    MonospacedDigitsText {
         id: countText
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
-        text: row.count
+        text: String(row.count)
         font: Design.font(11)
         color: row.isSelected ? Qt.rgba(1, 1, 1, 0.8) : Design.inkTertiary
     }

@@ -32,7 +32,7 @@ Item {
                 Layout.rightMargin: 12
                 Layout.topMargin: 16
                 Layout.bottomMargin: 10
-                height: 28
+                Layout.preferredHeight: 28
                 radius: 8
                 color: Design.well
                 border.width: 1
@@ -137,12 +137,12 @@ Item {
                     font: Design.display(26)
                     color: Design.ink
                 }
-                Text {
+                MonospacedDigitsText {
                     id: countText
                     x: titleText.x + titleText.width + 10
                     y: titleText.y + titleText.baselineOffset - baselineOffset
                     visible: !!view.browser && view.browser.hasLoaded
-                    text: view.browser ? view.browser.filteredCount : ""
+                    text: view.browser ? String(view.browser.filteredCount) : ""
                     font: Design.font(13)
                     color: Design.inkTertiary
                 }
@@ -230,9 +230,11 @@ Item {
                     visible: view.browser && view.browser.hasLoaded
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
-                    // Adaptive columns: as many tiles of at least 180 points as fit (18 between).
+                    // Adaptive columns: as many tiles of at least 180 points as fit (18 between),
+                    // centred when the tiles have reached their 320 points.
                     readonly property int columns: Math.max(1, Math.floor(width / (180 + 18)))
                     readonly property real tileWidth: Math.min(320, width / columns - 18)
+                    leftMargin: Math.max(0, (width - columns * cellWidth) / 2)
                     cellWidth: tileWidth + 18
                     cellHeight: tileWidth / 1.6 + 8 + 36 + 22
                     model: view.browser ? view.browser.tiles : null

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
 import Plindo.Design
 
 // One tile of the browser's grid: the thumbnail with its state drawn over it, the name and kind
@@ -45,13 +46,16 @@ Item {
             width: parent.width
             height: width / 1.6
 
-            // Shadow under the rounded block.
-            Rectangle {
+            // A blurred shadow under the rounded block: radius 10, 4 down and 0.16 while hovered,
+            // radius 4, 2 down and 0.06 otherwise.
+            RectangularGlow {
                 anchors.fill: parent
                 anchors.topMargin: tile.hovering ? 4 : 2
-                anchors.bottomMargin: tile.hovering ? -4 : -2
-                radius: 10
-                color: Qt.rgba(0, 0, 0, tile.hovering ? 0.10 : 0.05)
+                anchors.bottomMargin: -anchors.topMargin
+                glowRadius: tile.hovering ? 5 : 2
+                spread: 0
+                cornerRadius: 10 + glowRadius
+                color: Qt.rgba(0, 0, 0, tile.hovering ? 0.16 : 0.06)
                 Behavior on anchors.topMargin { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
             }
             Rectangle {
@@ -59,9 +63,16 @@ Item {
                 anchors.fill: parent
                 radius: 10
                 color: Design.well
-                clip: true
+                // Everything in the block, the thumbnail first, is clipped to its rounded shape.
                 layer.enabled: true
                 layer.smooth: true
+                layer.effect: OpacityMask {
+                    maskSource: Rectangle {
+                        width: block.width
+                        height: block.height
+                        radius: block.radius
+                    }
+                }
 
                 Image {
                     id: thumb
@@ -142,7 +153,7 @@ Item {
                             size: 16
                             color: "white"
                         }
-                        Text {
+                        MonospacedDigitsText {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: tile.isDownloading ? tile.downloadText : "Applying\u2026"
                             font: Design.font(11, Design.Medium)
