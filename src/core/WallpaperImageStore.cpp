@@ -5,6 +5,7 @@
 #include "core/ImageCache.h"
 #include "core/ImageDecodeError.h"
 #include "core/JpegImageDecoder.h"
+#include "core/PngImageDecoder.h"
 #include "core/Vips.h"
 
 #include <QColorSpace>
@@ -143,6 +144,8 @@ Result<QImage> WallpaperImageStore::decodeDownsampledImage(const QString& path, 
     std::optional<Result<QImage>> decoded;
     if (header->loader.startsWith("jpegload"))
         decoded = JpegImageDecoder::decode(path, maxPixelSize, header->orientation);
+    else if (header->loader.startsWith("pngload"))
+        decoded = PngImageDecoder::decode(path, maxPixelSize);
     else if (header->loader.startsWith("heifload"))
         decoded = HeifImageDecoder::decode(path, maxPixelSize);
     if (decoded)
