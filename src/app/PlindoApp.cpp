@@ -17,6 +17,7 @@
 #include "platform/Platform.h"
 #include "platform/desktop/AutostartLoginItemService.h"
 #include "platform/desktop/DesktopActivationPolicy.h"
+#include "platform/desktop/DesktopDisplayVisibility.h"
 #include "platform/desktop/DesktopPaths.h"
 #include "platform/desktop/DesktopSession.h"
 #include "platform/desktop/DesktopSystemInfo.h"
@@ -25,6 +26,7 @@
 #include "platform/desktop/LogindSession.h"
 #include "platform/desktop/NoCanvasWindowFactory.h"
 #include "platform/desktop/RootPictureDesktopPictures.h"
+#include "platform/desktop/UPowerBattery.h"
 #include "platform/desktop/UnavailableDesktopPictures.h"
 #include "platform/desktop/XfconfDesktopPictures.h"
 #include "platform/host/HostActivationPolicy.h"
@@ -217,6 +219,18 @@ struct PlindoApp::Parts {
         logind = std::make_unique<LogindSession>(QDBusConnection::systemBus(),
                                                  qEnvironmentVariable("XDG_SESSION_ID"));
         workspace = std::make_unique<DesktopWorkspace>(*logind);
+        battery = std::make_unique<UPowerBattery>(QDBusConnection::systemBus());
+        x11::X11CoveredDisplays::Areas areas;
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            areas = [screens = hostScreens.get()] {
+                return x11::X11CoveredDisplays::areasOf(
+                    [screens](const QScreen* screen) { return screens->numberOf(screen); });
+            };
+        auto desktopVisibility =
+            std::make_unique<DesktopDisplayVisibility>(*logind, *battery, std::move(areas));
+        QObject::connect(hostScreens.get(), &Screens::screensChanged, desktopVisibility.get(),
+                         &DesktopDisplayVisibility::refresh);
+        visibility = std::move(desktopVisibility);
         tools = std::make_unique<HostToolRunner>(*xdg);
         defaults =
             std::make_unique<HostUserDefaults>(xdg->settingsDirectory() + QLatin1Char('/') +
@@ -252,6 +266,7 @@ struct PlindoApp::Parts {
     desktop::DesktopSession session;
     std::unique_ptr<MonitorNames> monitorNames;
     std::unique_ptr<desktop::LogindSession> logind;
+    std::unique_ptr<desktop::UPowerBattery> battery;
     desktop::SessionDesktopPictures* sessionPictures = nullptr;
     // Why this session cannot keep the pair, for the window's status line; empty when it can.
     QString hostNotice;

@@ -5,6 +5,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <cstdio>
 
 namespace plindo::desktop {
 
@@ -19,8 +20,11 @@ const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Propert
 
 LogindSession::LogindSession(QDBusConnection systemBus, QString sessionId, QObject* parent)
     : QObject(parent), bus_(std::move(systemBus)) {
-    if (!bus_.isConnected())
+    if (!bus_.isConnected()) {
+        std::fprintf(stderr,
+                     "Plindo: no system bus; the session's lock and sleep are not watched\n");
         return;
+    }
     bus_.connect(service, managerPath, managerInterface, QStringLiteral("PrepareForSleep"), this,
                  SLOT(onPrepareForSleep(bool)));
     // An empty id names the caller's own session.
@@ -33,6 +37,10 @@ LogindSession::LogindSession(QDBusConnection systemBus, QString sessionId, QObje
         const QDBusPendingReply<QDBusObjectPath> reply = *w;
         if (reply.isValid())
             watchSession(reply.value().path());
+        else
+            std::fprintf(stderr,
+                         "Plindo: logind does not answer (%s); the session's lock is not watched\n",
+                         qPrintable(reply.error().message()));
     });
 }
 
@@ -47,13 +55,17 @@ void LogindSession::watchSession(const QString& path) {
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *w;
-        if (reply.isValid())
-            locked_ = reply.value().variant().toBool();
+        if (!reply.isValid())
+            return;
+        locked_ = reply.value().variant().toBool();
+        emit lockRead(locked_);
     });
 }
 
 void LogindSession::onPrepareForSleep(bool starting) {
-    if (!starting)
+    if (starting)
+        emit goingToSleep();
+    else
         emit wokeFromSleep();
 }
 

@@ -9,7 +9,7 @@ namespace plindo::desktop {
 // What logind (org.freedesktop.login1 on the system bus) says about this session: the end of a
 // sleep (the Manager's PrepareForSleep(false)) and the session's lock state (LockedHint, which
 // lockers set as they lock and unlock). One object serves every user of these events. Lives on the
-// main thread; signals arrive there.
+// main thread; signals arrive there. Without logind nothing is reported, with one "Plindo: " line.
 class LogindSession : public QObject {
     Q_OBJECT
 public:
@@ -25,8 +25,12 @@ public:
     static inline const QString service = QStringLiteral("org.freedesktop.login1");
 
 signals:
+    // The machine is about to sleep (the Manager's PrepareForSleep(true)).
+    void goingToSleep();
     void wokeFromSleep();
     void lockedChanged(bool locked);
+    // The session's lock state was first read (`isLocked` holds it from now on).
+    void lockRead(bool locked);
     // The session lock ended (LockedHint turned false).
     void unlocked();
 

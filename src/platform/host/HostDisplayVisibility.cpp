@@ -4,31 +4,8 @@
 #include "platform/host/HostState.h"
 
 #include <QGuiApplication>
-#include <QScreen>
-#include <qpa/qplatformnativeinterface.h>
-#include <qpa/qplatformscreen.h>
 
 namespace plindo::host {
-
-namespace {
-
-// Each Qt screen with a display number, its X screen's root and its rectangle in native pixels.
-QList<x11::X11CoveredDisplays::Area> areasOf(const HostScreens& screens) {
-    QList<x11::X11CoveredDisplays::Area> areas;
-    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    for (QScreen* screen : QGuiApplication::screens()) {
-        const std::optional<quint32> number = screens.numberOf(screen);
-        if (!number || !native || !screen->handle())
-            continue;
-        const auto root = quint32(reinterpret_cast<quintptr>(
-            native->nativeResourceForScreen(QByteArrayLiteral("rootwindow"), screen)));
-        if (root)
-            areas.append({*number, root, screen->handle()->geometry()});
-    }
-    return areas;
-}
-
-} // namespace
 
 HostDisplayVisibility::HostDisplayVisibility(const HostState& state, const HostScreens& screens,
                                              QObject* parent)
@@ -37,7 +14,10 @@ HostDisplayVisibility::HostDisplayVisibility(const HostState& state, const HostS
     connect(&watcher_, &HostStateWatcher::changed, this, &HostDisplayVisibility::readState);
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return; // no X server to ask (the offscreen platform of tests)
-    covering_ = std::make_unique<x11::X11CoveredDisplays>([&screens] { return areasOf(screens); });
+    covering_ = std::make_unique<x11::X11CoveredDisplays>([&screens] {
+        return x11::X11CoveredDisplays::areasOf(
+            [&screens](const QScreen* screen) { return screens.numberOf(screen); });
+    });
     connect(covering_.get(), &x11::X11CoveredDisplays::changed, this, &DisplayVisibility::changed);
     connect(&screens, &Screens::screensChanged, covering_.get(), &x11::X11CoveredDisplays::refresh);
 }

@@ -4,10 +4,14 @@
 #include "platform/x11/X11Connection.h"
 
 #include <QDebug>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdlib>
 #include <optional>
+#include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformscreen.h>
 #include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
@@ -33,6 +37,21 @@ constexpr uint32_t clientEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MAS
 constexpr uint32_t maximumWindows = 4096;
 
 } // namespace
+
+QList<X11CoveredDisplays::Area> X11CoveredDisplays::areasOf(const ScreenNumber& numberOf) {
+    QList<Area> areas;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const std::optional<quint32> number = numberOf(screen);
+        if (!number || !native || !screen->handle())
+            continue;
+        const auto root = quint32(reinterpret_cast<quintptr>(
+            native->nativeResourceForScreen(QByteArrayLiteral("rootwindow"), screen)));
+        if (root)
+            areas.append({*number, root, screen->handle()->geometry()});
+    }
+    return areas;
+}
 
 struct X11CoveredDisplays::Connection {
     xcb_connection_t* c = nullptr;

@@ -6,6 +6,9 @@
 #include <QSet>
 #include <functional>
 #include <memory>
+#include <optional>
+
+class QScreen;
 
 namespace plindo::x11 {
 
@@ -26,6 +29,11 @@ public:
         QRect frame;
     };
     using Areas = std::function<QList<Area>()>;
+    using ScreenNumber = std::function<std::optional<quint32>(const QScreen*)>;
+
+    // Each Qt screen that `numberOf` numbers, with its X screen's root and its rectangle in native
+    // pixels. Empty unless Qt runs on X11.
+    static QList<Area> areasOf(const ScreenNumber& numberOf);
 
     // `areas` is asked for the displays at every recomputation.
     explicit X11CoveredDisplays(Areas areas, QObject* parent = nullptr);
