@@ -65,9 +65,9 @@ qint64 jpegFloor(const QString& file) {
         jpeg_create_decompress(&info);
         jpeg_stdio_src(&info, in);
         jpeg_read_header(&info, TRUE);
-        info.scale_num = 1;
-        info.scale_denom = unsigned(plindo::JpegImageDecoder::scaleDivisor(
+        info.scale_num = unsigned(plindo::JpegImageDecoder::scaleEighths(
             int(std::max(info.image_width, info.image_height)), maxPixelSize));
+        info.scale_denom = 8;
         info.out_color_space = JCS_EXT_BGRX;
         jpeg_start_decompress(&info);
         row.resize(size_t(info.output_width) * 4);

@@ -67,11 +67,11 @@ bool readHeader(Decompression& d) {
     return jpeg_read_header(&d.info, TRUE) == JPEG_HEADER_OK;
 }
 
-bool start(Decompression& d, int divisor) {
+bool start(Decompression& d, int eighths) {
     if (setjmp(d.failure.jump))
         return false;
-    d.info.scale_num = 1;
-    d.info.scale_denom = unsigned(divisor);
+    d.info.scale_num = unsigned(eighths);
+    d.info.scale_denom = 8;
     d.info.out_color_space =
         JCS_EXT_BGRX; // QImage::Format_RGB32's bytes on a little-endian machine
     return jpeg_start_decompress(&d.info) == TRUE;
@@ -111,12 +111,12 @@ QImage upright(QImage image, int orientation) {
 
 } // namespace
 
-int JpegImageDecoder::scaleDivisor(int longSide, int maxPixelSize) {
-    for (int divisor : {8, 4, 2}) {
-        if (qint64(longSide) >= qint64(maxPixelSize) * divisor)
-            return divisor;
+int JpegImageDecoder::scaleEighths(int longSide, int maxPixelSize) {
+    for (int eighths = 1; eighths < 8; ++eighths) {
+        if (qint64(longSide) * eighths >= qint64(maxPixelSize) * 8)
+            return eighths;
     }
-    return 1;
+    return 8;
 }
 
 std::optional<Result<QImage>> JpegImageDecoder::decode(const QString& path, int maxPixelSize,
@@ -133,7 +133,7 @@ std::optional<Result<QImage>> JpegImageDecoder::decode(const QString& path, int 
     if (source != JCS_YCbCr && source != JCS_GRAYSCALE && source != JCS_RGB)
         return std::nullopt;
     const int longSide = int(std::max(d.info.image_width, d.info.image_height));
-    if (!start(d, scaleDivisor(longSide, maxPixelSize)))
+    if (!start(d, scaleEighths(longSide, maxPixelSize)))
         return unreadable();
 
     const int width = int(d.info.output_width);

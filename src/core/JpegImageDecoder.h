@@ -9,7 +9,7 @@
 namespace plindo {
 
 // Downsampled decoding of JPEG pictures straight through libjpeg: the largest of its scaled
-// decodes (1/1, 1/2, 1/4, 1/8) that still covers the target, read line by line into the image's own
+// decodes (1/8 to 8/8) that still covers the target, read line by line into the image's own
 // memory layout, then one area-averaging resize for the rest. Memory stays near the scaled
 // picture's size however large the file, and no time goes to band shuffling or a second
 // colour conversion.
@@ -23,9 +23,9 @@ public:
     static std::optional<Result<QImage>> decode(const QString& path, int maxPixelSize,
                                                 int orientation);
 
-    // The divisor libjpeg decodes with (1, 2, 4 or 8) for a picture whose longer side is
-    // `longSide`: the largest whose result still has a longer side of at least `maxPixelSize`.
-    static int scaleDivisor(int longSide, int maxPixelSize);
+    // The scale libjpeg decodes at, in eighths (1 to 8), for a picture whose longer side is
+    // `longSide`: the smallest whose result still has a longer side of at least `maxPixelSize`.
+    static int scaleEighths(int longSide, int maxPixelSize);
 };
 
 } // namespace plindo

@@ -176,7 +176,7 @@ TEST_F(WallpaperImageStoreTest, theLongerSideIsLimitedForEitherOrientation) {
     } cases[] = {
         {"wide.png", {2400, 1000}, "PNG", {1200, 500}},
         {"tall.png", {1000, 2400}, "PNG", {500, 1200}},
-        {"wide.jpg", {4000, 1000}, "JPEG", {1200, 300}}, // 1/2, then a resize
+        {"wide.jpg", {4000, 1000}, "JPEG", {1200, 300}}, // 3/8, then a resize
         {"tall.jpg", {1000, 9600}, "JPEG", {125, 1200}}, // 1/8 exactly
         {"close.jpg", {1300, 700}, "JPEG", {1200, 646}}, // a resize alone
     };
