@@ -31,9 +31,11 @@ function(plindo_tests module)
         target_link_libraries(${exe} PRIVATE ${T_LIBS} plindo_testsupport GTest::gtest GTest::gmock)
         set_target_properties(${exe} PROPERTIES AUTOMOC ON)
         add_test(NAME ${module}.${base} COMMAND ${exe})
+        # The time-out only ends a hung test; it is no speed target, since a sanitized run on a
+        # busy two-core machine takes many times as long as a quiet one.
         set_tests_properties(${module}.${base} PROPERTIES
             LABELS "${module};${T_LABELS}"
-            TIMEOUT 300
+            TIMEOUT 1800
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PLINDO_SOURCE_DIR=${PROJECT_SOURCE_DIR};PLINDO_BINARY_DIR=${PROJECT_BINARY_DIR}")
     endforeach()
 endfunction()
