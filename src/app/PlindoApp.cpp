@@ -134,10 +134,20 @@ struct PlindoApp::Parts {
         if (live)
             live->setSwitcher(switcher.get());
         if (sessionPictures)
-            // A change from anywhere (the desktop's settings, another app) is looked at soon,
-            // rather than at the next periodic sweep.
+            // A change from anywhere else (the desktop's settings, another app) is looked at
+            // soon, rather than at the next periodic sweep. Plindo's own sets, which leave every
+            // display on the lock picture, bring no extra sweeps.
             QObject::connect(sessionPictures, &desktop::SessionDesktopPictures::changed,
-                             switcher.get(), [this] { switcher->scheduleCatchUpSweeps(); });
+                             switcher.get(), [this] {
+                                 scheduler.post(switcher.get(), [this] {
+                                     const std::optional<QUrl> lock = switcher->savedLoginURL();
+                                     for (const Display& display : screens->screens())
+                                         if (desktopPictures->desktopImageUrl(display) != lock) {
+                                             switcher->scheduleCatchUpSweeps();
+                                             return;
+                                         }
+                                 });
+                             });
         loginItemManager = std::make_unique<LoginItemManager>(*loginItems);
         dockIcon =
             std::make_unique<DockIconManager>(*defaults, *activationPolicy, [this](bool visible) {

@@ -114,6 +114,9 @@ Result<void> GSettingsDesktopPictures::setDesktopImageUrl(const QUrl& url, const
         g_settings_set_string(store, key.toUtf8().constData(), value.constData());
     g_settings_set_string(store, "picture-options", "zoom");
     g_settings_apply(store);
+    lock.unlock();
+    // Waits for the backend's writes without holding the store, so a change handler on the main
+    // thread that reads it meanwhile is never blocked behind this wait.
     g_settings_sync();
     return Result<void>::success();
 }

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Wake on the desktop host: logind's PrepareForSleep(false), and the end of a session lock
+# (LockedHint turning false), from a logind double on a private bus given to the app as its
+# system bus, each bring a sweep at once (0.5 s) rather than at the next four-second one: a root
+# picture whose record was lost is repaired before that.
+source "$(dirname "$0")/desktop_lib.sh"
+unset XDG_CURRENT_DESKTOP
+
+start_bare_x 1280x800
+start_session_bus
+run_bg openbox openbox
+openbox_up() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+wait_for 20 openbox_up || fail "openbox did not start"
+
+# The private "system" bus with logind on it.
+dbus-daemon --session --nofork --print-address=3 3>"$WORK/system-bus" >"$WORK/system-bus.log" 2>&1 &
+X_PIDS+=($!)
+bus_known() { [ -s "$WORK/system-bus" ]; }
+wait_for 10 bus_known || fail "the private system bus did not start"
+export DBUS_SYSTEM_BUS_ADDRESS=$(head -1 "$WORK/system-bus")
+DBUS_SESSION_BUS_ADDRESS=$DBUS_SYSTEM_BUS_ADDRESS \
+    /usr/bin/python3 "$PLINDO_SOURCE_DIR/tests/support/logind_double.py" "$WORK/logind-ready" \
+    >"$WORK/logind.log" 2>&1 &
+LOGIND_PID=$!
+X_PIDS+=($LOGIND_PID)
+logind_up() { [ -s "$WORK/logind-ready" ]; }
+wait_for 10 logind_up || fail "the logind double did not start"
+
+convert -size 1600x1000 xc:'rgb(200,40,40)' "$WORK/desk.png"
+convert -size 1600x1000 xc:'rgb(40,60,200)' "$WORK/lock.png"
+start_desktop_app
+out=$(plindo apply --desktop "$WORK/desk.png" --lock "$WORK/lock.png") || fail "apply failed: $out"
+sleep 6 # past the apply's own catch-up sweeps (0.5, 2 and 5 s)
+
+# Removing Plindo's record of the root picture makes the display read as showing nothing, which
+# the next sweep repairs; removing it fires no change signal of its own.
+recorded() { xprop -root _PLINDO_ROOT_PICTURES | grep -q '='; }
+forget() { xprop -root -remove _PLINDO_ROOT_PICTURES; }
+now() { date +%s.%N; }
+
+# $1: what brings the early sweep (a signal to the double).
+early_sweep_after() {
+    forget
+    wait_for 10 recorded || fail "the periodic sweep did not repair the root picture"
+    # A periodic sweep just ran: the next one is four seconds away.
+    local swept
+    swept=$(now)
+    forget
+    kill -"$1" "$LOGIND_PID"
+    wait_for 10 recorded || fail "no sweep repaired the root picture after $1"
+    local took
+    took=$(echo "$(now) - $swept" | bc)
+    echo "repaired ${took} s after the last periodic sweep ($1)"
+    [ "$(echo "$took < 2.5" | bc)" = 1 ] || fail "the repair after $1 came with the periodic sweep (${took} s)"
+}
+early_sweep_after USR1 # PrepareForSleep(false)
+early_sweep_after USR2 # LockedHint true, then false
+quit_desktop_app
+echo "PASS"
