@@ -178,6 +178,13 @@ Item {
                             height: badgeRow.implicitHeight + 6
                             radius: height / 2
                             color: Design.accent
+                            layer.enabled: visible
+                            layer.effect: DropShadow {
+                                verticalOffset: 1
+                                radius: 3
+                                samples: 7
+                                color: Qt.rgba(0, 0, 0, 0.2)
+                            }
                             Row {
                                 id: badgeRow
                                 anchors.centerIn: parent
