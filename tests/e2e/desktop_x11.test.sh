@@ -27,4 +27,9 @@ wait_for 10 root_pixel_is 1200 760 "200,40,40" || fail "the canvas does not show
 quit_desktop_app
 wait_for 10 root_pixel_is 1200 760 "200,40,40" || fail "the root does not show the desktop picture after quit"
 root_pixel_is 10 10 "200,40,40" || fail "the root picture does not cover the screen"
+# Without a system bus the lock, sleep and battery are not watched: one line each, and the app ran on.
+[ "$(grep -c '^Plindo: .*lock and sleep are not watched' "$WORK/app.log")" -eq 1 ] ||
+    fail "not one line about the missing lock watch: $(cat "$WORK/app.log")"
+[ "$(grep -c '^Plindo: .*battery is not watched' "$WORK/app.log")" -eq 1 ] ||
+    fail "not one line about the missing battery watch: $(cat "$WORK/app.log")"
 echo "PASS"
