@@ -17,13 +17,7 @@ plindo() { "$APP" "$@"; }
 
 # One X screen of $1 (default 1280x800) and nothing else on it yet.
 start_bare_x() {
-    Xvfb -displayfd 3 -screen 0 "${1:-1280x800}x24" -nolisten tcp \
-        3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-    X_PIDS+=($!)
-    display_known() { [ -n "$(tr -d '[:space:]' <"$WORK/display")" ]; }
-    wait_for 10 display_known || fail "Xvfb did not start"
-    export DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
-    wait_for 10 xdpyinfo || fail "Xvfb did not start"
+    start_xvfb -screen 0 "${1:-1280x800}x24"
 }
 
 # A private session bus for the desktop's services and the app.

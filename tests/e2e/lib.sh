@@ -16,8 +16,14 @@ cleanup() {
     [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
     for pid in "${X_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
-    if [ "$status" -ne 0 ] && [ -f "$WORK/app.log" ]; then
-        echo "---- app log ----"; tail -50 "$WORK/app.log"
+    if [ "$status" -ne 0 ]; then
+        # Every helper's log, the app's last: a failure says why without the folder, which goes.
+        local log
+        for log in "$WORK"/*.log; do
+            [ -f "$log" ] && [ "$log" != "$WORK/app.log" ] || continue
+            echo "---- $(basename "$log") ----"; tail -20 "$log"
+        done
+        [ -f "$WORK/app.log" ] && { echo "---- app log ----"; tail -50 "$WORK/app.log"; }
     fi
     rm -rf "$WORK"
     exit "$status"
@@ -43,16 +49,33 @@ wait_for() {
     done
 }
 
-start_x() {
-    # The server picks a free display number itself and writes it out once it listens, so two
-    # tests started together never share one.
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -screen 1 1280x720x24 -nolisten tcp \
-        3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-    X_PIDS+=($!)
+# Starts Xvfb with the given screens on a display number the server picks itself (so two tests
+# started together never share one) and exports DISPLAY. A server can pick a number whose socket a
+# server that is still shutting down holds; it then logs "server already running" and clients
+# cannot reach it, so such a start is tried again with a fresh server.
+start_xvfb() {
+    local attempt pid
     display_known() { [ -n "$(tr -d '[:space:]' <"$WORK/display")" ]; }
-    wait_for 10 display_known || fail "Xvfb did not start"
-    export DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
-    wait_for 10 xdpyinfo || fail "Xvfb did not start"
+    for attempt in 1 2 3 4 5; do
+        : >"$WORK/display"
+        Xvfb -displayfd 3 "$@" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+        pid=$!
+        X_PIDS+=($pid)
+        if wait_for 10 display_known &&
+            ! grep -q -e 'already running' -e 'CreateListener() failed' "$WORK/xvfb.log"; then
+            export DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
+            wait_for 10 xdpyinfo && kill -0 "$pid" 2>/dev/null && return 0
+        fi
+        echo "Xvfb start $attempt did not give a usable display; trying again" >&2
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        sleep 0.5
+    done
+    fail "Xvfb did not start"
+}
+
+start_x() {
+    start_xvfb -screen 0 1920x1080x24 -screen 1 1280x720x24
     openbox >"$WORK/openbox.log" 2>&1 &
     X_PIDS+=($!)
     tint2 >"$WORK/tint2.log" 2>&1 &

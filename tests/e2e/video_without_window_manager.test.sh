@@ -5,13 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 
 host init
-Xvfb -displayfd 3 -screen 0 1280x720x24 -screen 1 800x600x24 -nolisten tcp \
-    3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-X_PIDS+=($!)
-display_known() { [ -n "$(tr -d '[:space:]' <"$WORK/display")" ]; }
-wait_for 10 display_known || fail "Xvfb did not start"
-export DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
-wait_for 10 xdpyinfo || fail "Xvfb did not start"
+start_xvfb -screen 0 1280x720x24 -screen 1 800x600x24
 
 ffmpeg -v error -f lavfi -i testsrc2=size=320x240:rate=30 -t 2 -pix_fmt yuv420p "$WORK/clip.mp4"
 host defaults write PlindoDesktopImagePath -string "$WORK/clip.mp4"
