@@ -1,5 +1,7 @@
 #include "platform/AutostartEntry.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace plindo {
@@ -115,6 +117,16 @@ QString AutostartEntry::binaryOf(const QString& entryText) {
             return firstExecArgument(unescapedValue(line.mid(5)));
     }
     return {};
+}
+
+bool AutostartEntry::isInstalledLocation(const QString& binary) {
+    QDir dir = QFileInfo(binary).absoluteDir();
+    for (;;) {
+        if (dir.exists(QStringLiteral("CMakeCache.txt")))
+            return false;
+        if (!dir.cdUp())
+            return true;
+    }
 }
 
 } // namespace plindo

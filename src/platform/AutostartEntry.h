@@ -22,6 +22,10 @@ public:
     // The binary an entry's Exec line starts, or empty when `entryText` is not such an entry
     // (to tell whether an entry on disk still names the binary that runs now).
     static QString binaryOf(const QString& entryText);
+
+    // Whether `binary` may be named by a login item: a copy inside a CMake build tree is not an
+    // installed application, and an entry naming it would break with the next clean build.
+    static bool isInstalledLocation(const QString& binary);
 };
 
 } // namespace plindo

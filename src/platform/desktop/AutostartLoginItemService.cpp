@@ -3,7 +3,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/AutostartEntry.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -43,14 +42,7 @@ Result<void> AutostartLoginItemService::unregisterApp() {
 }
 
 bool AutostartLoginItemService::isInstalledLocation() const {
-    // A copy inside a CMake build tree is not an installed application.
-    QDir dir = QFileInfo(executable_).absoluteDir();
-    for (;;) {
-        if (dir.exists(QStringLiteral("CMakeCache.txt")))
-            return false;
-        if (!dir.cdUp())
-            return true;
-    }
+    return AutostartEntry::isInstalledLocation(executable_);
 }
 
 } // namespace plindo::desktop

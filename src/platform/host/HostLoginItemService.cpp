@@ -1,10 +1,10 @@
 #include "platform/host/HostLoginItemService.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/AutostartEntry.h"
 #include "platform/Paths.h"
 #include "platform/host/HostState.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace plindo::host {
@@ -62,13 +62,7 @@ LoginItemService::Status HostLoginItemService::status() const {
 }
 
 bool HostLoginItemService::isInstalledLocation() const {
-    QDir dir = QFileInfo(executable_).absoluteDir();
-    for (;;) {
-        if (dir.exists(QStringLiteral("CMakeCache.txt")))
-            return false;
-        if (!dir.cdUp())
-            return true;
-    }
+    return AutostartEntry::isInstalledLocation(executable_);
 }
 
 Result<void> HostLoginItemService::record(Status status) {
