@@ -1,7 +1,13 @@
 #include "live/LiveWallpaperManager.h"
 
 #include "catalog/SystemWallpaperCatalog.h"
+#include "live/AerialActivator.h"
+#include "live/AerialManifestFile.h"
 #include "live/AerialManifestWriter.h"
+#include "live/AerialPlaces.h"
+#include "live/AerialRegistry.h"
+#include "live/AerialUpgrades.h"
+#include "live/AgentFiles.h"
 #include "live/LiveWallpaperError.h"
 #include "live/WallpaperStoreActivation.h"
 #include "support/Await.h"
@@ -29,7 +35,7 @@ namespace {
 using test::FakeSwitcherAccess;
 using test::TestPlatform;
 
-const QString registryKey = QString::fromLatin1(LiveWallpaperManager::registryKey);
+const QString registryKey = QString::fromLatin1(AerialRegistry::registryKey);
 const QStringList killallOrder{"Wallpaper", "WallpaperAgent", "WallpaperAerialsExtension",
                                "WallpaperImageExtension", "WallpaperLegacyExtension"};
 
@@ -133,10 +139,10 @@ protected:
         return out;
     }
     std::optional<QString> activeAsset() const {
-        return WallpaperStoreActivation::activeAssetID(readAll(manager->storePath()));
+        return WallpaperStoreActivation::activeAssetID(readAll(places.storePath()));
     }
     QJsonObject manifest() const {
-        return QJsonDocument::fromJson(readAll(manager->aerialManifestPath())).object();
+        return QJsonDocument::fromJson(readAll(places.aerialManifestPath())).object();
     }
     QStringList folder(const QString& path) const {
         return QDir(path).entryList(QDir::Files | QDir::Hidden);
@@ -149,6 +155,11 @@ protected:
 
     TestPlatform tp;
     SystemWallpaperCatalog catalog{tp.platform};
+    // The parts on the same host root as the manager, for the tests that look at one of them.
+    AerialPlaces places{tp.paths, folders()};
+    AerialManifestFile manifestFile{places.aerialManifestPath()};
+    AerialRegistry registry{tp.defaults, places};
+    AerialActivator activator{*tp.platform.clock, tp.tools, places};
     FakeTranscoder transcoder;
     FakeSwitcherAccess switcher;
     std::unique_ptr<LiveWallpaperManager> manager;
@@ -170,10 +181,10 @@ TEST_F(LiveWallpaperManagerTest, olderSystemsAreRefusedBeforeTheFileIsLookedAt) 
         result.error().localizedDescription(),
         "Live lock-screen wallpapers require macOS 26 (Tahoe). On earlier macOS versions, the "
         "wallpaper catalog lives in a system (admin-only) folder.");
-    EXPECT_FALSE(QFileInfo::exists(manager->aerialsRoot()));
+    EXPECT_FALSE(QFileInfo::exists(places.aerialsRoot()));
 
     const QString inFolder =
-        clip(manager->aerialVideoFolder() + "/" +
+        clip(places.aerialVideoFolder() + "/" +
              QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".mov");
     const auto reactivated = manager->reactivateAerialNow(inFolder);
     ASSERT_TRUE(reactivated);
@@ -191,16 +202,16 @@ TEST_F(LiveWallpaperManagerTest, missingFileFails) {
 
 TEST_F(LiveWallpaperManagerTest, videoAlreadyInTheAgentsFolderIsActivatedUnderItsStem) {
     const QString stem = "5B7F0C1E-1111-4222-8333-944455566677";
-    const QString path = clip(manager->aerialVideoFolder() + "/" + stem + ".mov");
+    const QString path = clip(places.aerialVideoFolder() + "/" + stem + ".mov");
     // The path as the user might pass it, with a "." component.
     const auto result = manager->setLiveLockScreenNow(
-        manager->aerialVideoFolder() + "/./" + stem + ".mov", std::nullopt);
+        places.aerialVideoFolder() + "/./" + stem + ".mov", std::nullopt);
     ASSERT_TRUE(result);
     EXPECT_EQ(result.value(), path);
     EXPECT_EQ(activeAsset(), stem);
     EXPECT_EQ(killalls(), killallOrder);
-    EXPECT_EQ(folder(manager->aerialVideoFolder()), QStringList{stem + ".mov"});
-    EXPECT_FALSE(QFileInfo::exists(manager->aerialManifestPath()));
+    EXPECT_EQ(folder(places.aerialVideoFolder()), QStringList{stem + ".mov"});
+    EXPECT_FALSE(QFileInfo::exists(places.aerialManifestPath()));
     EXPECT_FALSE(tp.defaults.dictionary(registryKey));
     drainMainThread();
     EXPECT_EQ(transcoder.runs, 0);
@@ -211,7 +222,7 @@ TEST_F(LiveWallpaperManagerTest, idleAssetVideoIsCopiedOnceUnderItsUuidStem) {
     const QString source =
         clip(idle + "/Customer/4KSDR240FPS/9f1b8e2a-0c3d-4e5f-a6b7-c8d9e0f1a2b3.mov");
     const QString expected =
-        manager->aerialVideoFolder() + "/9F1B8E2A-0C3D-4E5F-A6B7-C8D9E0F1A2B3.mov";
+        places.aerialVideoFolder() + "/9F1B8E2A-0C3D-4E5F-A6B7-C8D9E0F1A2B3.mov";
 
     const auto first = manager->setLiveLockScreenNow(source, std::nullopt);
     ASSERT_TRUE(first);
@@ -225,7 +236,7 @@ TEST_F(LiveWallpaperManagerTest, idleAssetVideoIsCopiedOnceUnderItsUuidStem) {
     EXPECT_EQ(second.value(), expected);
     EXPECT_EQ(readAll(expected), "the existing copy"); // not copied again
     EXPECT_EQ(killalls(), killallOrder + killallOrder);
-    EXPECT_FALSE(QFileInfo::exists(manager->aerialManifestPath()));
+    EXPECT_FALSE(QFileInfo::exists(places.aerialManifestPath()));
     EXPECT_FALSE(tp.defaults.dictionary(registryKey));
     drainMainThread();
     EXPECT_EQ(transcoder.runs, 0);
@@ -238,7 +249,7 @@ TEST_F(LiveWallpaperManagerTest, idleAssetVideoWithoutUuidStemGetsAFreshID) {
     ASSERT_TRUE(result);
     const QString id = QFileInfo(result.value()).completeBaseName();
     EXPECT_TRUE(isUpperUuid(id)) << qPrintable(id);
-    EXPECT_EQ(QFileInfo(result.value()).absolutePath(), manager->aerialVideoFolder());
+    EXPECT_EQ(QFileInfo(result.value()).absolutePath(), places.aerialVideoFolder());
     EXPECT_EQ(activeAsset(), id);
 }
 
@@ -249,10 +260,10 @@ TEST_F(LiveWallpaperManagerTest, registersAUsersVideo) {
     ASSERT_TRUE(result);
     const QString id = QFileInfo(result.value()).completeBaseName();
     EXPECT_TRUE(isUpperUuid(id));
-    EXPECT_EQ(result.value(), manager->aerialVideoFolder() + "/" + id + ".mov");
+    EXPECT_EQ(result.value(), places.aerialVideoFolder() + "/" + id + ".mov");
     EXPECT_EQ(readAll(result.value()), readAll(source));
 
-    const QImage thumbnail(manager->aerialThumbnailFolder() + "/" + id + ".png", "PNG");
+    const QImage thumbnail(places.aerialThumbnailFolder() + "/" + id + ".png", "PNG");
     EXPECT_EQ(thumbnail.size(), QSize(640, 360));
 
     const QJsonArray assets = manifest().value("assets").toArray();
@@ -281,7 +292,7 @@ TEST_F(LiveWallpaperManagerTest, tallVideoThumbnailKeepsItsAspect) {
     const auto result = manager->setLiveLockScreenNow(source, QStringLiteral("Tall"));
     ASSERT_TRUE(result);
     const QString id = QFileInfo(result.value()).completeBaseName();
-    EXPECT_EQ(QImage(manager->aerialThumbnailFolder() + "/" + id + ".png").size(), QSize(360, 640));
+    EXPECT_EQ(QImage(places.aerialThumbnailFolder() + "/" + id + ".png").size(), QSize(360, 640));
     EXPECT_EQ(manifest().value("assets").toArray().at(0).toObject().value("localizedNameKey"),
               "Tall");
 }
@@ -294,7 +305,7 @@ TEST_F(LiveWallpaperManagerTest, sameUnchangedFileTwiceIsOneRegistration) {
     ASSERT_TRUE(first);
     ASSERT_TRUE(second);
     EXPECT_EQ(first.value(), second.value());
-    EXPECT_EQ(folder(manager->aerialVideoFolder()).size(), 1);
+    EXPECT_EQ(folder(places.aerialVideoFolder()).size(), 1);
     EXPECT_EQ(manifest().value("assets").toArray().size(), 1);
     EXPECT_EQ(tp.defaults.dictionary(registryKey)->size(), 1);
     EXPECT_EQ(activeAsset(), QFileInfo(first.value()).completeBaseName());
@@ -325,10 +336,10 @@ TEST_F(LiveWallpaperManagerTest, unplayableVideoLeavesNothingBehind) {
     const auto result = manager->setLiveLockScreenNow(source, std::nullopt);
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().is(LiveWallpaperError::unplayable));
-    EXPECT_TRUE(folder(manager->aerialVideoFolder()).isEmpty());
-    EXPECT_TRUE(folder(manager->aerialThumbnailFolder()).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(manager->aerialManifestPath()));
-    EXPECT_FALSE(QFileInfo::exists(manager->storePath()));
+    EXPECT_TRUE(folder(places.aerialVideoFolder()).isEmpty());
+    EXPECT_TRUE(folder(places.aerialThumbnailFolder()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(places.aerialManifestPath()));
+    EXPECT_FALSE(QFileInfo::exists(places.storePath()));
     EXPECT_FALSE(tp.defaults.dictionary(registryKey));
     EXPECT_TRUE(tp.tools.calls().isEmpty());
 }
@@ -347,19 +358,28 @@ TEST_F(LiveWallpaperManagerTest, audioOnlyFileIsUnplayable) {
 TEST_F(LiveWallpaperManagerTest, twoUpgradesForOneIDRunOneTranscode) {
     const QString source = userClip();
     const QString aerial =
-        clip(manager->aerialVideoFolder() + "/AAAAAAAA-0000-4000-8000-000000000001.mov");
+        clip(places.aerialVideoFolder() + "/AAAAAAAA-0000-4000-8000-000000000001.mov");
+    int upgraded = 0;
+    AerialUpgrades upgrades(transcoder.functions(), registry,
+                            [&](const QString&, const QString&) { ++upgraded; });
+    const auto drain = [&] {
+        upgrades.waitForUpgrades();
+        QCoreApplication::sendPostedEvents();
+    };
     transcoder.gate.acquire(1000); // hold the first transcode at its start
-    manager->upgradeInBackgroundIfNeeded("AAAAAAAA-0000-4000-8000-000000000001", source, aerial);
+    upgrades.upgradeInBackgroundIfNeeded("AAAAAAAA-0000-4000-8000-000000000001", source, aerial);
     ASSERT_TRUE(transcoder.started.tryAcquire(1, 10000));
-    manager->upgradeInBackgroundIfNeeded("AAAAAAAA-0000-4000-8000-000000000001", source, aerial);
+    upgrades.upgradeInBackgroundIfNeeded("AAAAAAAA-0000-4000-8000-000000000001", source, aerial);
     transcoder.gate.release(1000);
-    drainMainThread();
+    drain();
     EXPECT_EQ(transcoder.runs, 1);
+    EXPECT_EQ(upgraded, 1);
 
     // Once it has ended, the ID may be upgraded again (here: nothing to do, already scalable).
-    manager->upgradeInBackgroundIfNeeded("AAAAAAAA-0000-4000-8000-000000000001", source, aerial);
-    drainMainThread();
+    upgrades.upgradeInBackgroundIfNeeded("AAAAAAAA-0000-4000-8000-000000000001", source, aerial);
+    drain();
     EXPECT_EQ(transcoder.runs, 1);
+    EXPECT_EQ(upgraded, 1);
 }
 
 TEST_F(LiveWallpaperManagerTest, upgradeReactivatesOnlyTheCurrentUnpausedChoice) {
@@ -373,9 +393,10 @@ TEST_F(LiveWallpaperManagerTest, upgradeReactivatesOnlyTheCurrentUnpausedChoice)
         SystemWallpaperCatalog cat{platform.platform};
         FakeTranscoder fake;
         FakeSwitcherAccess access;
-        LiveWallpaperManager live(platform.platform,
-                                  {cat.aerialsDirectory(), cat.appleAerialVideosDirectory()},
-                                  fake.functions());
+        const AerialFolders liveFolders{cat.aerialsDirectory(), cat.appleAerialVideosDirectory()};
+        LiveWallpaperManager live(platform.platform, liveFolders, fake.functions());
+        const AerialPlaces livePlaces(platform.paths, liveFolders);
+        const AerialRegistry liveRegistry(platform.defaults, livePlaces);
         live.setSwitcher(&access);
         const QString source = platform.paths.homeDirectory() + "/clip.mp4";
         QFile::copy(clipFolder()->filePath("wide.mp4"), source);
@@ -383,7 +404,7 @@ TEST_F(LiveWallpaperManagerTest, upgradeReactivatesOnlyTheCurrentUnpausedChoice)
         ASSERT_TRUE(registered);
         access.paused = c.paused;
         access.savedVideo = QUrl::fromLocalFile(c.current ? registered.value() : source);
-        QFile::remove(live.storePath());
+        QFile::remove(livePlaces.storePath());
         const StringDictionary before = platform.defaults.dictionary(registryKey).value();
         const int toolCalls = platform.tools.calls().size();
 
@@ -393,9 +414,9 @@ TEST_F(LiveWallpaperManagerTest, upgradeReactivatesOnlyTheCurrentUnpausedChoice)
         EXPECT_EQ(readAll(registered.value()), "transcoded:" + source.toUtf8());
         EXPECT_EQ(platform.defaults.writeCount(registryKey), 2); // refreshed after the upgrade
         EXPECT_EQ(platform.defaults.dictionary(registryKey), before);
-        EXPECT_EQ(live.registeredName(QFileInfo(registered.value()).completeBaseName()),
+        EXPECT_EQ(liveRegistry.registeredName(QFileInfo(registered.value()).completeBaseName()),
                   "Name|with|bars");
-        EXPECT_EQ(QFileInfo::exists(live.storePath()), c.expectActivation);
+        EXPECT_EQ(QFileInfo::exists(livePlaces.storePath()), c.expectActivation);
         EXPECT_EQ(platform.tools.calls().size() - toolCalls, c.expectActivation ? 5 : 0);
         EXPECT_EQ(access.catchUpSweeps, c.expectActivation ? 1 : 0);
     }
@@ -409,7 +430,7 @@ TEST_F(LiveWallpaperManagerTest, failedUpgradeIsLoggedAndLeavesTheCopy) {
     drainMainThread();
     const QString id = QFileInfo(result.value()).completeBaseName();
     EXPECT_EQ(readAll(result.value()), readAll(source));
-    EXPECT_EQ(folder(manager->aerialVideoFolder()), QStringList{id + ".mov"}); // no hidden output
+    EXPECT_EQ(folder(places.aerialVideoFolder()), QStringList{id + ".mov"}); // no hidden output
     EXPECT_TRUE(capturedLog.contains("Plindo: background transcode of " + source + " for aerial " +
                                      id +
                                      " failed; the untranscoded copy stays active and may pause "
@@ -450,11 +471,11 @@ TEST_F(LiveWallpaperManagerTest, reactivation) {
     const QString id = QFileInfo(registered.value()).completeBaseName();
 
     // A present copy whose manifest entry the agent dropped: put back under the registered name.
-    QFile::remove(manager->aerialManifestPath());
+    QFile::remove(places.aerialManifestPath());
     const auto again = manager->reactivateAerialNow(registered.value());
     ASSERT_TRUE(again);
     EXPECT_EQ(again.value(), registered.value());
-    EXPECT_TRUE(manager->manifestContainsAsset(id));
+    EXPECT_TRUE(manifestFile.manifestContainsAsset(id));
     EXPECT_EQ(manifest().value("assets").toArray().at(0).toObject().value("localizedNameKey"),
               "Holiday");
     EXPECT_EQ(activeAsset(), id);
@@ -470,7 +491,7 @@ TEST_F(LiveWallpaperManagerTest, reactivation) {
     drainMainThread(); // the new registration's upgrade replaces the copy in the background
 
     // Not a UUID stem, or outside the agent's folder: nothing.
-    const QString odd = clip(manager->aerialVideoFolder() + "/not-a-uuid.mov");
+    const QString odd = clip(places.aerialVideoFolder() + "/not-a-uuid.mov");
     EXPECT_FALSE(manager->reactivateAerialNow(odd).value());
     EXPECT_FALSE(manager->reactivateAerialNow(source).value());
 
@@ -500,8 +521,8 @@ protected:
     // A registered source with an installed copy; returns the source's path.
     QString registered(const QString& id, const QString& name) {
         const QString source = userClip();
-        clip(manager->aerialVideoFolder() + "/" + id + ".mov");
-        manager->rememberRegistration(source, id, name);
+        clip(places.aerialVideoFolder() + "/" + id + ".mov");
+        registry.rememberRegistration(source, id, name);
         return source;
     }
     void touch(const QString& path, qint64 msSinceEpoch) {
@@ -521,10 +542,10 @@ TEST_F(LiveRegistryTest, modificationTimeWithinOneSecondCountsAsUnchanged) {
     for (const auto& c : cases) {
         const QString source = userClip();
         touch(source, 1'700'000'000'250);
-        clip(manager->aerialVideoFolder() + "/ID-1.mov");
-        manager->rememberRegistration(source, "ID-1", QStringLiteral("n"));
+        clip(places.aerialVideoFolder() + "/ID-1.mov");
+        registry.rememberRegistration(source, "ID-1", QStringLiteral("n"));
         touch(source, 1'700'000'000'250 + c.shiftMs);
-        EXPECT_EQ(manager->registeredRegistration(source).has_value(), c.reused) << c.shiftMs;
+        EXPECT_EQ(registry.registeredRegistration(source).has_value(), c.reused) << c.shiftMs;
     }
     EXPECT_EQ(tp.defaults.dictionary(registryKey)->value(userClip()).section('|', 2, 2),
               "1700000000.25");
@@ -532,47 +553,47 @@ TEST_F(LiveRegistryTest, modificationTimeWithinOneSecondCountsAsUnchanged) {
 
 TEST_F(LiveRegistryTest, registrationNeedsSizeNameAndCopy) {
     const QString source = registered("ID-1", "Name|with|bars");
-    const std::optional<RegisteredAerial> found = manager->registeredRegistration(source);
+    const std::optional<RegisteredAerial> found = registry.registeredRegistration(source);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->assetID, "ID-1");
     EXPECT_EQ(found->name, "Name|with|bars");
-    EXPECT_EQ(found->videoPath, manager->aerialVideoFolder() + "/ID-1.mov");
+    EXPECT_EQ(found->videoPath, places.aerialVideoFolder() + "/ID-1.mov");
 
-    manager->rememberRegistration(source, "ID-1", QStringLiteral("")); // empty name: 3 pieces
-    EXPECT_FALSE(manager->registeredRegistration(source));
-    EXPECT_FALSE(manager->registeredName("ID-1"));
+    registry.rememberRegistration(source, "ID-1", QStringLiteral("")); // empty name: 3 pieces
+    EXPECT_FALSE(registry.registeredRegistration(source));
+    EXPECT_FALSE(registry.registeredName("ID-1"));
 
-    manager->rememberRegistration(source, "ID-1", QStringLiteral("ok"));
-    QFile::remove(manager->aerialVideoFolder() + "/ID-1.mov");
-    EXPECT_FALSE(manager->registeredRegistration(source));
+    registry.rememberRegistration(source, "ID-1", QStringLiteral("ok"));
+    QFile::remove(places.aerialVideoFolder() + "/ID-1.mov");
+    EXPECT_FALSE(registry.registeredRegistration(source));
 
-    StringDictionary registry;
-    registry.insert(source, QStringLiteral("ID-1|%1|abc|n").arg(QFileInfo(source).size()));
-    tp.defaults.setDictionary(registryKey, registry);
-    EXPECT_FALSE(manager->registeredRegistration(source));
+    StringDictionary stored;
+    stored.insert(source, QStringLiteral("ID-1|%1|abc|n").arg(QFileInfo(source).size()));
+    tp.defaults.setDictionary(registryKey, stored);
+    EXPECT_FALSE(registry.registeredRegistration(source));
 }
 
 TEST_F(LiveRegistryTest, registryOfTheWrongShapeIsReplaced) {
     tp.defaults.setRaw(registryKey, QStringLiteral("not a dictionary"));
     const QString source = userClip();
-    EXPECT_FALSE(manager->registeredRegistration(source));
-    EXPECT_FALSE(manager->recoverableSource("ID-1"));
-    manager->rememberRegistration(source, "ID-1", std::nullopt);
-    EXPECT_EQ(manager->registeredName("ID-1"), "My Clip");
+    EXPECT_FALSE(registry.registeredRegistration(source));
+    EXPECT_FALSE(registry.recoverableSource("ID-1"));
+    registry.rememberRegistration(source, "ID-1", std::nullopt);
+    EXPECT_EQ(registry.registeredName("ID-1"), "My Clip");
 }
 
 TEST_F(LiveRegistryTest, unreadableSourceIsRecordedWithFallbacks) {
-    manager->rememberRegistration("/nowhere/x.mov", "ID-9", std::nullopt);
+    registry.rememberRegistration("/nowhere/x.mov", "ID-9", std::nullopt);
     EXPECT_EQ(tp.defaults.dictionary(registryKey)->value("/nowhere/x.mov"), "ID-9|-1|-1.0|x");
 }
 
 TEST_F(LiveRegistryTest, recoverableSourceFallsBackToDownloadedAerials) {
     const QString source = registered("ID-1", "n");
-    EXPECT_EQ(manager->recoverableSource("ID-1"), source);
+    EXPECT_EQ(registry.recoverableSource("ID-1"), source);
     QFile::remove(source);
-    EXPECT_FALSE(manager->recoverableSource("ID-1"));
+    EXPECT_FALSE(registry.recoverableSource("ID-1"));
     const QString downloaded = clip(catalog.aerialsDirectory() + "/ID-1.mov");
-    EXPECT_EQ(manager->recoverableSource("ID-1"), downloaded);
+    EXPECT_EQ(registry.recoverableSource("ID-1"), downloaded);
 }
 
 TEST_F(LiveRegistryTest, overlappingRegistryWritersKeepEachOthersEntries) {
@@ -581,7 +602,7 @@ TEST_F(LiveRegistryTest, overlappingRegistryWritersKeepEachOthersEntries) {
     for (int t = 0; t < threads; ++t) {
         writers << QtConcurrent::run([this, t] {
             for (int i = 0; i < perThread; ++i)
-                manager->rememberRegistration(QStringLiteral("/nowhere/%1-%2.mov").arg(t).arg(i),
+                registry.rememberRegistration(QStringLiteral("/nowhere/%1-%2.mov").arg(t).arg(i),
                                               QStringLiteral("ID-%1-%2").arg(t).arg(i),
                                               std::nullopt);
         });
@@ -594,16 +615,16 @@ TEST_F(LiveRegistryTest, overlappingRegistryWritersKeepEachOthersEntries) {
 // MARK: agent files
 
 TEST_F(LiveWallpaperManagerTest, restartWithoutCacheFolderStillKillsInOrder) {
-    manager->restartWallpaperServices();
+    activator.restartWallpaperServices();
     EXPECT_EQ(killalls(), killallOrder);
-    EXPECT_FALSE(QFileInfo::exists(manager->aerialCacheFolder() + "/cacheVersion.db"));
+    EXPECT_FALSE(QFileInfo::exists(places.aerialCacheFolder() + "/cacheVersion.db"));
 }
 
 TEST_F(LiveWallpaperManagerTest, restartCleansTheAerialCache) {
-    const QString cache = manager->aerialCacheFolder();
+    const QString cache = places.aerialCacheFolder();
     for (const char* name : {"a.bmp", "b.bmp", "c.BMP", "d.png", "cacheVersion.db"})
         writeFile(cache + "/" + name, "old");
-    manager->restartWallpaperServices();
+    activator.restartWallpaperServices();
     EXPECT_EQ(folder(cache), (QStringList{"c.BMP", "cacheVersion.db", "d.png"}));
     EXPECT_EQ(readAll(cache + "/cacheVersion.db"), R"({"version":0})");
     EXPECT_EQ(killalls(), killallOrder);
@@ -611,27 +632,27 @@ TEST_F(LiveWallpaperManagerTest, restartCleansTheAerialCache) {
 
 TEST_F(LiveWallpaperManagerTest, writeAtomicallyCreatesFoldersAndLogsFailures) {
     const QString target = tp.paths.homeDirectory() + "/a/b/c/entries.json";
-    LiveWallpaperManager::writeAtomically("one", target);
+    AgentFiles::writeAtomically("one", target);
     EXPECT_EQ(readAll(target), "one");
-    LiveWallpaperManager::writeAtomically("two", target);
+    AgentFiles::writeAtomically("two", target);
     EXPECT_EQ(readAll(target), "two");
     EXPECT_EQ(folder(QFileInfo(target).absolutePath()), QStringList{"entries.json"});
     EXPECT_TRUE(capturedLog.isEmpty());
 
     writeFile(tp.paths.homeDirectory() + "/blocker", "a file, not a folder");
     const QString blocked = tp.paths.homeDirectory() + "/blocker/entries.json";
-    LiveWallpaperManager::writeAtomically("x", blocked);
+    AgentFiles::writeAtomically("x", blocked);
     ASSERT_EQ(capturedLog.size(), 1);
     EXPECT_TRUE(capturedLog.first().startsWith("Plindo: failed to write " + blocked + ": "));
 }
 
 TEST_F(LiveWallpaperManagerTest, corruptStoreAndManifestAreReplaced) {
-    writeFile(manager->storePath(), "bplist00 garbage");
-    writeFile(manager->aerialManifestPath(), "{\"assets\": [");
-    manager->writeStoreActivation("ID-1");
-    manager->insertIntoManifest("ID-1", "/v/ID-1.mov", "/t/ID-1.png", std::nullopt);
+    writeFile(places.storePath(), "bplist00 garbage");
+    writeFile(places.aerialManifestPath(), "{\"assets\": [");
+    activator.writeStoreActivation("ID-1");
+    manifestFile.insertIntoManifest("ID-1", "/v/ID-1.mov", "/t/ID-1.png", std::nullopt);
     EXPECT_EQ(activeAsset(), "ID-1");
-    EXPECT_TRUE(manager->manifestContainsAsset("id-1"));
+    EXPECT_TRUE(manifestFile.manifestContainsAsset("id-1"));
     EXPECT_EQ(manifest().value("version").toInt(), 1);
 }
 
