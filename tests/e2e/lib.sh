@@ -51,18 +51,23 @@ wait_for() {
 
 # Starts Xvfb with the given screens on a display number the server picks itself (so two tests
 # started together never share one) and exports DISPLAY. A server can pick a number whose socket a
-# server that is still shutting down holds; it then logs "server already running" and clients
-# cannot reach it, so such a start is tried again with a fresh server.
+# server that is still shutting down holds; clients then reach the other server, so a start counts
+# only when our own server listens on the display's socket, else it is tried again. (The log's
+# "server already running" lines name no display: the server also writes them for the numbers it
+# passed over, which is harmless.)
 start_xvfb() {
     local attempt pid
     display_known() { [ -n "$(tr -d '[:space:]' <"$WORK/display")" ]; }
+    owns_display() {
+        ss -xlpH | grep -F "@/tmp/.X11-unix/X$(tr -d '[:space:]' <"$WORK/display") " |
+            grep -q "pid=$pid,"
+    }
     for attempt in 1 2 3 4 5; do
         : >"$WORK/display"
         Xvfb -displayfd 3 "$@" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
         pid=$!
         X_PIDS+=($pid)
-        if wait_for 10 display_known &&
-            ! grep -q -e 'already running' -e 'CreateListener() failed' "$WORK/xvfb.log"; then
+        if wait_for 10 display_known && wait_for 2 owns_display; then
             export DISPLAY=":$(tr -d '[:space:]' <"$WORK/display")"
             wait_for 10 xdpyinfo && kill -0 "$pid" 2>/dev/null && return 0
         fi
