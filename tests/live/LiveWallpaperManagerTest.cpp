@@ -6,6 +6,7 @@
 #include "live/AerialManifestWriter.h"
 #include "live/AerialPlaces.h"
 #include "live/AerialRegistry.h"
+#include "live/AerialThumbnails.h"
 #include "live/AerialUpgrades.h"
 #include "live/AgentFiles.h"
 #include "live/LiveWallpaperError.h"
@@ -295,6 +296,33 @@ TEST_F(LiveWallpaperManagerTest, tallVideoThumbnailKeepsItsAspect) {
     EXPECT_EQ(QImage(places.aerialThumbnailFolder() + "/" + id + ".png").size(), QSize(360, 640));
     EXPECT_EQ(manifest().value("assets").toArray().at(0).toObject().value("localizedNameKey"),
               "Tall");
+}
+
+TEST_F(LiveWallpaperManagerTest, thumbnailIsMadeOnlyWhenMissingAndNeverFromADamagedVideo) {
+    const AerialThumbnails thumbnails(places);
+    const QString good = userClip();
+    const QString damaged = tp.paths.homeDirectory() + "/Movies/damaged.mov";
+    writeFile(damaged, QByteArray(4096, 'x'));
+    const struct {
+        const char* id;
+        bool existing;
+        bool damagedVideo;
+        QSize expected; // of the PNG afterwards; 0 × 0: no file
+    } cases[] = {
+        {"ID-MISSING", false, false, {640, 360}},
+        {"ID-KEPT", true, false, {2, 2}},
+        {"ID-DAMAGED", false, true, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        if (c.existing) {
+            QDir().mkpath(places.aerialThumbnailFolder());
+            ASSERT_TRUE(QImage(2, 2, QImage::Format_RGB32).save(places.aerialThumbnail(c.id)));
+        }
+        const QString path = thumbnails.thumbnailFor(c.id, c.damagedVideo ? damaged : good);
+        EXPECT_EQ(path, places.aerialThumbnailFolder() + "/" + c.id + ".png");
+        EXPECT_EQ(QImage(path).size(), c.expected) << c.id;
+        EXPECT_EQ(QFileInfo::exists(path), !c.expected.isEmpty()) << c.id;
+    }
 }
 
 TEST_F(LiveWallpaperManagerTest, sameUnchangedFileTwiceIsOneRegistration) {
