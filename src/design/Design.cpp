@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlEngine>
@@ -179,6 +180,14 @@ QFont Design::display(qreal size) const {
     fallback.setStyleHint(QFont::Serif);
     fallback.setWeight(QFont::Normal);
     return sized(fallback, size);
+}
+
+qreal Design::widestDigit(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    qreal widest = 0;
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QString(QChar(digit))));
+    return widest;
 }
 
 } // namespace plindo

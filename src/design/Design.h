@@ -94,6 +94,9 @@ public:
     Q_INVOKABLE QFont font(qreal size, plindo::Design::Weight weight = Weight::Regular) const;
     // The display face at `size` points; the regular serif system face when it is missing.
     Q_INVOKABLE QFont display(qreal size) const;
+    // The advance of the widest of the ten digits in `font`: the width every digit takes in a
+    // number that must not shift its neighbours as it changes.
+    Q_INVOKABLE static qreal widestDigit(const QFont& font);
 
     static QFont::Weight qtWeight(Weight weight);
     static bool hasFamily(const QString& family);

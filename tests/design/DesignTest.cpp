@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -71,6 +72,21 @@ TEST(Design, TwoValuedColoursFollowTheAppearanceWithoutNewObjects) {
     EXPECT_EQ(design.hairlineStrong(), QColor::fromRgbF(1, 1, 1, 0.26f));
     EXPECT_EQ(design.well(), QColor::fromRgbF(1, 1, 1, 0.05f));
     EXPECT_EQ(Design::previewRadius(), 12.0);
+}
+
+TEST(Design, WidestDigitIsTheLargestDigitAdvanceAtEverySize) {
+    Design design;
+    qreal previous = 0;
+    for (const qreal size : {11.0, 13.0, 26.0, 64.0}) {
+        const QFont font = design.display(size);
+        const QFontMetricsF metrics(font);
+        qreal widest = 0;
+        for (const QString digit : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"})
+            widest = std::max(widest, metrics.horizontalAdvance(digit));
+        EXPECT_DOUBLE_EQ(Design::widestDigit(font), widest) << size;
+        EXPECT_GT(widest, previous) << size;
+        previous = widest;
+    }
 }
 
 class FontRegistrarTest : public ::testing::Test {

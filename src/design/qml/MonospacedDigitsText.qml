@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Plindo.Design
 
 // One line of text whose digits all take the width of the widest digit, so a changing number (a
 // clock, a count, a percentage) does not make its neighbours shift. Other characters keep their
@@ -15,20 +16,8 @@ Row {
         id: metrics
         font: line.font
     }
-    TextMetrics {
-        id: digits
-        font: line.font
-        text: "0"
-    }
-    // The widest of the ten digits.
-    readonly property real digitWidth: {
-        let widest = 0
-        for (let d = 0; d <= 9; ++d) {
-            digits.text = String(d)
-            widest = Math.max(widest, digits.advanceWidth)
-        }
-        return widest
-    }
+    // The widest of the ten digits, measured again when the font changes.
+    readonly property real digitWidth: Design.widestDigit(line.font)
 
     Repeater {
         model: line.text.split("")
