@@ -83,6 +83,27 @@ QColor Design::glassTint() const {
     return dynamic(QColor::fromRgbF(1, 1, 1, 0.72f), QColor::fromRgbF(0.24f, 0.24f, 0.27f, 0.78f));
 }
 
+QColor Design::toneColor(Tone tone) const {
+    switch (tone) {
+    case Tone::Warning:
+        return warning();
+    case Tone::Accent:
+        return accent();
+    case Tone::Success:
+        return success();
+    case Tone::Neutral:
+        break;
+    }
+    return inkTertiary();
+}
+
+QVariantList Design::toneColors() const {
+    QVariantList colors;
+    for (const Tone tone : {Tone::Neutral, Tone::Warning, Tone::Accent, Tone::Success})
+        colors.append(toneColor(tone));
+    return colors;
+}
+
 QString Design::textFaceName(Weight weight) {
     switch (weight) {
     case Weight::UltraLight:

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -39,11 +40,17 @@ class Design : public QObject {
     Q_PROPERTY(QColor glassFill READ glassFill NOTIFY appearanceChanged)
     Q_PROPERTY(QColor glassTint READ glassTint NOTIFY appearanceChanged)
     Q_PROPERTY(qreal previewRadius READ previewRadius CONSTANT)
+    // The colour of each `Tone`, indexed by the tone.
+    Q_PROPERTY(QVariantList toneColors READ toneColors NOTIFY appearanceChanged)
 
 public:
     // The weights a font request names, in the toolkit-neutral order of the requests.
     enum class Weight { UltraLight, Thin, Light, Regular, Medium, Semibold, Bold, Heavy, Black };
     Q_ENUM(Weight)
+    // What a status mark says, whatever colour the appearance gives it: nothing to note, a
+    // warning, an action waiting, or done.
+    enum class Tone { Neutral, Warning, Accent, Success };
+    Q_ENUM(Tone)
 
     // `fonts` may be null (no shipped fonts); it is asked to register before the first font.
     explicit Design(FontRegistrar* fonts = nullptr, QObject* parent = nullptr);
@@ -81,6 +88,9 @@ public:
     QColor glassFill() const;
     QColor glassTint() const;
     static constexpr qreal previewRadius() { return 12.0; }
+    // Neutral is the tertiary ink; the others are the colours of their names.
+    QColor toneColor(Tone tone) const;
+    QVariantList toneColors() const;
 
     // The shipped face a weight asks for: one step heavier than the weight's name up to semibold.
     static QString textFaceName(Weight weight);

@@ -42,6 +42,7 @@ ContentViewModel::ContentViewModel(Platform& platform, PairBackend& pair, ShellS
       version_(shortVersion && !shortVersion->isEmpty() ? *shortVersion : fallbackVersion),
       desktopViewport_(new WallpaperViewportModel(ImportTarget::Desktop, images, sources, this)),
       loginViewport_(new WallpaperViewportModel(ImportTarget::Login, images, sources, this)) {
+    connect(toast_, &ToastTimer::changed, this, &ContentViewModel::toastChanged);
     for (WallpaperViewportModel* viewport : {desktopViewport_, loginViewport_}) {
         const ImportTarget target = viewport->target();
         connect(viewport, &WallpaperViewportModel::pickRequested, this, [this, target] {
@@ -226,11 +227,11 @@ QCoro::Task<void> ContentViewModel::runApply(QUrl desktop, QUrl login) {
 }
 
 void ContentViewModel::showToast(const QString& message) {
-    toast_.show(message);
+    toast_->show(message);
 }
 
 void ContentViewModel::dismissToast() {
-    toast_.dismiss();
+    toast_->dismiss();
 }
 
 void ContentViewModel::autoReapplySavedChoices(bool force) {

@@ -37,7 +37,7 @@ class ContentViewModel : public QObject {
     Q_PROPERTY(plindo::WallpaperViewportModel* loginViewport READ loginViewport CONSTANT)
     Q_PROPERTY(plindo::SyncStatuses::SyncStatus syncStatus READ syncStatus NOTIFY statusChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
-    Q_PROPERTY(QString statusTone READ statusTone NOTIFY statusChanged)
+    Q_PROPERTY(plindo::Design::Tone statusTone READ statusTone NOTIFY statusChanged)
     Q_PROPERTY(bool canApply READ canApply NOTIFY statusChanged)
     Q_PROPERTY(bool canSwap READ canSwap NOTIFY imagesChanged)
     Q_PROPERTY(bool isApplying READ isApplying NOTIFY statusChanged)
@@ -61,6 +61,8 @@ class ContentViewModel : public QObject {
     Q_PROPERTY(plindo::ImportTargets::ImportTarget pendingTarget READ pendingTarget NOTIFY
                    isImportingChanged)
     Q_PROPERTY(QString toastMessage READ toastMessage NOTIFY toastChanged)
+    // What the window's toast draws.
+    Q_PROPERTY(plindo::ToastTimer* toast READ toast CONSTANT)
     Q_PROPERTY(bool hasAlert READ hasAlert NOTIFY alertChanged)
     Q_PROPERTY(QString alertTitle READ alertTitle NOTIFY alertChanged)
     Q_PROPERTY(QString alertMessage READ alertMessage NOTIFY alertChanged)
@@ -96,8 +98,9 @@ public:
     QString statusText() const {
         return sessionNotice_.isEmpty() ? syncStatusText(syncStatus()) : sessionNotice_;
     }
-    QString statusTone() const {
-        return sessionNotice_.isEmpty() ? syncStatusTone(syncStatus()) : QStringLiteral("warning");
+    // A session notice is a warning.
+    Design::Tone statusTone() const {
+        return sessionNotice_.isEmpty() ? syncStatusTone(syncStatus()) : Design::Tone::Warning;
     }
     // A plain sentence about what the session does not allow (no desktop layer, a locker that does
     // not show the wallpaper); empty for none.
@@ -128,8 +131,9 @@ public:
         return showingBrowser_ || alert_.has_value() || showingLoginPrompt_ || isImporting_;
     }
     ImportTarget pendingTarget() const { return pendingTarget_; }
-    QString toastMessage() const { return toast_.message().value_or(QString()); }
-    bool hasToast() const { return toast_.message().has_value(); }
+    QString toastMessage() const { return toast_->message().value_or(QString()); }
+    bool hasToast() const { return toast_->shown(); }
+    ToastTimer* toast() const { return toast_; }
     bool hasAlert() const { return alert_.has_value(); }
     QString alertTitle() const { return alert_ ? alert_->title : QString(); }
     QString alertMessage() const { return alert_ ? alert_->message : QString(); }
@@ -223,7 +227,7 @@ private:
     bool showingBrowser_ = false;
     bool showingSettings_ = false;
     bool hideDockIcon_ = false;
-    ToastTimer toast_{*platform_.scheduler, this, [this] { emit toastChanged(); }};
+    ToastTimer* toast_ = new ToastTimer(*platform_.scheduler, this);
 };
 
 } // namespace plindo

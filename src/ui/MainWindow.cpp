@@ -27,25 +27,24 @@ MainWindow::MainWindow(const UiServices& services, QObject* parent) : QObject(pa
     browserBackend_ = std::make_unique<CatalogBrowserBackend>(*services.platform, *services.catalog,
                                                               services.downloads,
                                                               *services.switcher, services.shell);
-    browser_ = std::make_unique<SystemWallpaperBrowserModel>(*services.platform, *browserBackend_,
-                                                             services.images);
-    build(*services.platform, *pair_, *services.shell, services.images, sources_.get(),
-          services.fonts, services.shortVersion);
+    build(*services.platform, *pair_, *services.shell, *browserBackend_, services.images,
+          sources_.get(), services.fonts, services.shortVersion);
 }
 
 MainWindow::MainWindow(Platform& platform, PairBackend& pair, ShellServices& shell,
-                       ImageLoading* images, PreviewSources* sources, FontRegistrar* fonts,
-                       std::optional<QString> shortVersion, QObject* parent)
+                       BrowserBackend& browser, ImageLoading* images, PreviewSources* sources,
+                       FontRegistrar* fonts, std::optional<QString> shortVersion, QObject* parent)
     : QObject(parent) {
-    build(platform, pair, shell, images, sources, fonts, std::move(shortVersion));
+    build(platform, pair, shell, browser, images, sources, fonts, std::move(shortVersion));
 }
 
 void MainWindow::build(Platform& platform, PairBackend& pair, ShellServices& shell,
-                       ImageLoading* images, PreviewSources* sources, FontRegistrar* fonts,
-                       std::optional<QString> shortVersion) {
+                       BrowserBackend& browser, ImageLoading* images, PreviewSources* sources,
+                       FontRegistrar* fonts, std::optional<QString> shortVersion) {
     qml_register_types_Plindo_Design();
     qml_register_types_Plindo_Ui();
 
+    browser_ = std::make_unique<SystemWallpaperBrowserModel>(platform, browser, images);
     model_ = std::make_unique<ContentViewModel>(platform, pair, shell, images, sources,
                                                 std::move(shortVersion));
     clock_ = std::make_unique<LockScreenClock>(*platform.clock, *platform.scheduler, QLocale());
@@ -61,9 +60,8 @@ void MainWindow::build(Platform& platform, PairBackend& pair, ShellServices& she
 
     QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/Plindo/Ui/Main.qml")));
     QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue(model_.get())},
-                           {QStringLiteral("clock"), QVariant::fromValue(clock_.get())}};
-    if (browser_)
-        properties.insert(QStringLiteral("browser"), QVariant::fromValue(browser_.get()));
+                           {QStringLiteral("clock"), QVariant::fromValue(clock_.get())},
+                           {QStringLiteral("browser"), QVariant::fromValue(browser_.get())}};
     // Qt 6.4 dereferences a null creator when asked to create from a component that failed to
     // load, so a broken QML file must be caught here rather than inside Qt.
     QObject* root =

@@ -33,9 +33,9 @@ class MainWindow : public QObject {
 public:
     explicit MainWindow(const UiServices& services, QObject* parent = nullptr);
     // The same window over given backends (for the window's own checks and screenshots).
-    MainWindow(Platform& platform, PairBackend& pair, ShellServices& shell, ImageLoading* images,
-               PreviewSources* sources, FontRegistrar* fonts, std::optional<QString> shortVersion,
-               QObject* parent = nullptr);
+    MainWindow(Platform& platform, PairBackend& pair, ShellServices& shell, BrowserBackend& browser,
+               ImageLoading* images, PreviewSources* sources, FontRegistrar* fonts,
+               std::optional<QString> shortVersion, QObject* parent = nullptr);
     ~MainWindow() override;
 
     // The window, or null when the QML could not be loaded (the error is logged).
@@ -43,12 +43,13 @@ public:
     QQuickWindow* quickWindow() const { return window_; }
     ContentViewModel* model() const { return model_.get(); }
     Design* design() const { return design_; }
-    // The browser sheet's model; null when the window was built without a catalog.
+    // The browser sheet's model.
     SystemWallpaperBrowserModel* browser() const { return browser_.get(); }
 
 private:
-    void build(Platform& platform, PairBackend& pair, ShellServices& shell, ImageLoading* images,
-               PreviewSources* sources, FontRegistrar* fonts, std::optional<QString> shortVersion);
+    void build(Platform& platform, PairBackend& pair, ShellServices& shell, BrowserBackend& browser,
+               ImageLoading* images, PreviewSources* sources, FontRegistrar* fonts,
+               std::optional<QString> shortVersion);
 
     std::unique_ptr<PairBackend> pair_;
     std::unique_ptr<PreviewSources> sources_;

@@ -18,19 +18,19 @@ QString syncStatusText(SyncStatus status) {
     return {};
 }
 
-QString syncStatusTone(SyncStatus status) {
+Design::Tone syncStatusTone(SyncStatus status) {
     switch (status) {
     case SyncStatus::Paused:
-        return QStringLiteral("warning");
+        return Design::Tone::Warning;
     case SyncStatus::Pending:
-        return QStringLiteral("accent");
+        return Design::Tone::Accent;
     case SyncStatus::Active:
-        return QStringLiteral("success");
+        return Design::Tone::Success;
     case SyncStatus::Incomplete:
     case SyncStatus::Applying:
         break;
     }
-    return QStringLiteral("inkTertiary");
+    return Design::Tone::Neutral;
 }
 
 } // namespace plindo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/Design.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -29,7 +31,7 @@ inline SyncStatus deriveSyncStatus(bool isApplying, bool isPaused, bool bothChos
 }
 
 QString syncStatusText(SyncStatus status);
-// The design token that colours the status dot: "inkTertiary", "warning", "accent" or "success".
-QString syncStatusTone(SyncStatus status);
+// The tone of the status dot.
+Design::Tone syncStatusTone(SyncStatus status);
 
 } // namespace plindo

@@ -47,6 +47,7 @@ SystemWallpaperBrowserModel::SystemWallpaperBrowserModel(Platform& platform,
                                                          ImageLoading* images, QObject* parent)
     : QObject(parent), platform_(platform), backend_(backend),
       tiles_(new WallpaperTileModel(images, this)), sidebar_(new SidebarRowModel(this)) {
+    connect(toast_, &ToastTimer::changed, this, &SystemWallpaperBrowserModel::toastChanged);
     connect(&backend_, &BrowserBackend::downloadProgressChanged, this,
             &SystemWallpaperBrowserModel::refresh);
     // The pair may change from the main window or the menu while the sheet is open.
@@ -357,11 +358,11 @@ void SystemWallpaperBrowserModel::dismissAlert() {
 }
 
 void SystemWallpaperBrowserModel::presentToast(const QString& message) {
-    toast_.show(message);
+    toast_->show(message);
 }
 
 void SystemWallpaperBrowserModel::dismissToast() {
-    toast_.dismiss();
+    toast_->dismiss();
 }
 
 } // namespace plindo

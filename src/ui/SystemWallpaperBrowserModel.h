@@ -45,7 +45,8 @@ class SystemWallpaperBrowserModel : public QObject {
     Q_PROPERTY(QString aerialMode READ aerialModeRawValue WRITE setAerialModeRawValue NOTIFY
                    aerialModeChanged)
     Q_PROPERTY(QString toastMessage READ toastMessage NOTIFY toastChanged)
-    Q_PROPERTY(bool hasToast READ hasToast NOTIFY toastChanged)
+    // What the window's toast draws.
+    Q_PROPERTY(plindo::ToastTimer* toast READ toast CONSTANT)
     Q_PROPERTY(bool hasAlert READ hasAlert NOTIFY alertChanged)
     Q_PROPERTY(QString alertTitle READ alertTitle NOTIFY alertChanged)
     Q_PROPERTY(QString alertMessage READ alertMessage NOTIFY alertChanged)
@@ -108,8 +109,9 @@ public:
     QCoro::Task<void> use(QString id, ApplyTarget target);
 
     void presentToast(const QString& message);
-    QString toastMessage() const { return toast_.message().value_or(QString()); }
-    bool hasToast() const { return toast_.message().has_value(); }
+    QString toastMessage() const { return toast_->message().value_or(QString()); }
+    bool hasToast() const { return toast_->shown(); }
+    ToastTimer* toast() const { return toast_; }
     Q_INVOKABLE void dismissToast();
 
     bool hasAlert() const { return alert_.has_value(); }
@@ -149,7 +151,7 @@ private:
     QString searchText_;
     QSet<QString> applying_;         // ids whose tile action runs
     bool showsAerialPicker_ = false; // an aerial is among the shown entries
-    ToastTimer toast_{*platform_.scheduler, this, [this] { emit toastChanged(); }};
+    ToastTimer* toast_ = new ToastTimer(*platform_.scheduler, this);
     std::optional<AlertMessage> alert_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/FakeBrowserBackend.h"
 #include "support/FakeImageLoader.h"
 #include "support/FakePairBackend.h"
 #include "support/FakeShellServices.h"
@@ -81,14 +82,15 @@ struct MainWindowScene {
     }
 
     std::unique_ptr<MainWindow> makeWindow() {
-        return std::make_unique<MainWindow>(tp.platform, pair, shell, &images, &sources, nullptr,
-                                            std::nullopt);
+        return std::make_unique<MainWindow>(tp.platform, pair, shell, browser, &images, &sources,
+                                            nullptr, std::nullopt);
     }
 
     QTemporaryDir dir;
     TestPlatform tp;
     FakePairBackend pair;
     FakeShellServices shell;
+    FakeBrowserBackend browser{dir.filePath(QStringLiteral("Catalog"))};
     FakeImageLoader images;
     FakePreviewSources sources;
     QUrl desert, lake, video;

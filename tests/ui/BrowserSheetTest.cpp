@@ -37,16 +37,18 @@ public:
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport Plindo.Ui\n"
                           "Window { id: w; width: 760; height: 500\n"
-                          "  property alias browser: sheet.browser\n"
+                          "  required property SystemWallpaperBrowserModel browser\n"
                           "  property int tapsBeneath: 0\n"
                           "  Item { anchors.fill: parent\n"
                           "         TapHandler { acceptedButtons: Qt.LeftButton | Qt.RightButton\n"
                           "                      onTapped: w.tapsBeneath++ } }\n"
-                          "  BrowserSheet { id: sheet; objectName: \"sheet\" } }",
+                          "  BrowserSheet { objectName: \"sheet\"; browser: w.browser } }",
                           QUrl(QStringLiteral("qrc:/BrowserSheetTest.qml")));
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
+        // Qt 6.4 crashes when asked to create from a component that did not load.
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
+            {{QStringLiteral("browser"), QVariant::fromValue(&browser)}})));
         ASSERT_TRUE(window) << component.errorString().toStdString();
-        window->setProperty("browser", QVariant::fromValue(&browser));
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         QObject* sheet = window->findChild<QObject*>(QStringLiteral("sheet"));

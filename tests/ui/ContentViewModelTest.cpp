@@ -70,27 +70,67 @@ struct StatusRow {
     bool applying, paused, bothChosen, applied;
     SyncStatus status;
     const char* text;
-    const char* tone;
+    Design::Tone tone;
 };
 
 TEST(SyncStatusTable, FirstMatchWinsWithTextsAndDotColours) {
     const StatusRow rows[] = {
-        {true, true, false, false, SyncStatus::Applying, "Applying…", "inkTertiary"},
+        {true, true, false, false, SyncStatus::Applying, "Applying…", Design::Tone::Neutral},
         {false, true, true, true, SyncStatus::Paused,
-         "Paused. Your lock screen matches your desktop.", "warning"},
+         "Paused. Your lock screen matches your desktop.", Design::Tone::Warning},
         {false, false, false, true, SyncStatus::Incomplete, "Pick a wallpaper for each screen",
-         "inkTertiary"},
-        {false, false, true, false, SyncStatus::Pending, "Ready to apply", "accent"},
+         Design::Tone::Neutral},
+        {false, false, true, false, SyncStatus::Pending, "Ready to apply", Design::Tone::Accent},
         {false, false, true, true, SyncStatus::Active,
-         "Active. Each screen keeps its own wallpaper.", "success"},
+         "Active. Each screen keeps its own wallpaper.", Design::Tone::Success},
     };
     for (const StatusRow& row : rows) {
         const SyncStatus status =
             deriveSyncStatus(row.applying, row.paused, row.bothChosen, row.applied);
         EXPECT_EQ(status, row.status);
         EXPECT_EQ(syncStatusText(status), QString::fromUtf8(row.text));
-        EXPECT_EQ(syncStatusTone(status), QLatin1String(row.tone));
+        EXPECT_EQ(syncStatusTone(status), row.tone);
     }
+}
+
+// The tone the window's status dot reads, as the view model gives it to the QML (the property, not
+// the helper): a session notice is a warning over every state, and a change of tone is announced.
+TEST_F(ContentViewModelTest, StatusToneFollowsTheStateAndASessionNoticeWarns) {
+    pair.savedDesktop = url("Sunset.jpg");
+    pair.savedLogin = url("Lake.png");
+    struct Row {
+        const char* desktop;
+        const char* login;
+        bool paused;
+        const char* notice;
+        Design::Tone tone;
+    };
+    const Row rows[] = {
+        {"", "", false, "", Design::Tone::Neutral},
+        {"Sunset.jpg", "", false, "", Design::Tone::Neutral},
+        {"Sunset.jpg", "Other.jpg", false, "", Design::Tone::Accent},
+        {"Sunset.jpg", "Lake.png", false, "", Design::Tone::Success},
+        {"Sunset.jpg", "Lake.png", true, "", Design::Tone::Warning},
+        {"Sunset.jpg", "Lake.png", false, "This desktop shows no layer.", Design::Tone::Warning},
+        {"", "", false, "This desktop shows no layer.", Design::Tone::Warning},
+    };
+    QSignalSpy changed(&model(), &ContentViewModel::statusChanged);
+    for (const Row& row : rows) {
+        choose(row.desktop, row.login);
+        model().setPaused(row.paused);
+        model().setSessionNotice(QString::fromUtf8(row.notice));
+        const QVariant tone = model().property("statusTone");
+        EXPECT_EQ(tone.value<Design::Tone>(), row.tone) << row.desktop << " | " << row.login;
+        if (*row.notice) {
+            EXPECT_EQ(model().statusText(), QString::fromUtf8(row.notice));
+        }
+    }
+    model().setSessionNotice({});
+    choose("Sunset.jpg", "Other.jpg");
+    changed.clear();
+    choose("Sunset.jpg", "Lake.png");
+    EXPECT_GE(changed.count(), 1) << "Accent to Success is announced";
+    EXPECT_EQ(model().property("statusTone").value<Design::Tone>(), Design::Tone::Success);
 }
 
 TEST_F(ContentViewModelTest, OneSideChosenIsIncompleteWithSwapButNoApply) {
@@ -152,6 +192,23 @@ TEST_F(ContentViewModelTest, ApplySuccessShowsToastForItsFullTimeAndBecomesActiv
     EXPECT_TRUE(model().hasToast());
     tp.scheduler.advanceSeconds(0.1);
     EXPECT_FALSE(model().hasToast());
+}
+
+// The toast the window draws is the model's: its text and shown state, and a tap on it hides it.
+TEST_F(ContentViewModelTest, TheWindowsToastIsTheModelsToast) {
+    auto* toast = model().property("toast").value<ToastTimer*>();
+    ASSERT_TRUE(toast);
+    EXPECT_FALSE(toast->shown());
+    QSignalSpy changed(&model(), &ContentViewModel::toastChanged);
+    choose("Sunset.jpg", "Lake.png");
+    applyAndFinish(Result<void>());
+    EXPECT_TRUE(toast->shown());
+    EXPECT_EQ(toast->text(), "Both wallpapers are set");
+    EXPECT_EQ(changed.count(), 1);
+    QMetaObject::invokeMethod(toast, "dismiss");
+    EXPECT_FALSE(model().hasToast());
+    EXPECT_EQ(toast->text(), "Both wallpapers are set") << "kept while the toast leaves";
+    EXPECT_EQ(changed.count(), 2);
 }
 
 TEST_F(ContentViewModelTest, VideoLockScreenGetsTheLiveToast) {

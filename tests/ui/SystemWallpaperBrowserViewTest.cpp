@@ -41,13 +41,16 @@ protected:
         engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider());
         engine.addImageProvider(QStringLiteral("preview"), new PreviewImageProvider(images));
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Plindo.Ui\nWindow { width: 960; height: 640;\n"
-                          "property alias browser: view.browser\n"
-                          "SystemWallpaperBrowserView { id: view; anchors.fill: parent } }",
-                          QUrl(QStringLiteral("qrc:/BrowserViewTest.qml")));
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
+        component.setData(
+            "import QtQuick\nimport Plindo.Ui\nWindow { id: w; width: 960; height: 640;\n"
+            "required property SystemWallpaperBrowserModel browser\n"
+            "SystemWallpaperBrowserView { browser: w.browser; anchors.fill: parent } }",
+            QUrl(QStringLiteral("qrc:/BrowserViewTest.qml")));
+        // Qt 6.4 crashes when asked to create from a component that did not load.
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
+            {{QStringLiteral("browser"), QVariant::fromValue(&browser)}})));
         ASSERT_TRUE(window) << component.errorString().toStdString();
-        window->setProperty("browser", QVariant::fromValue(&browser));
         window->show();
     }
 

@@ -1,13 +1,25 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Plindo.Design
 
-// The transient confirmation at the top of a window.
+// The transient confirmation at the top of a window, centred. It drops in from the top edge to
+// `topInset` points below it with a fade while `shown`, and leaves the same way still showing its
+// message; a tap on it emits `tapped`. When it shows and for how long is its owner's business.
 Item {
     id: toast
-    property string message
+    required property string message
+    required property bool shown
+    property real topInset: 12
+    signal tapped()
 
     implicitWidth: row.implicitWidth + 28
     implicitHeight: row.implicitHeight + 16
+    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+    y: shown ? topInset : -height - 8
+    opacity: shown ? 1 : 0
+    visible: opacity > 0
+    Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.OutBack; easing.overshoot: 0.8 } }
+    Behavior on opacity { NumberAnimation { duration: 280; easing.type: Easing.OutCubic } }
 
     SoftShadow {
         anchors.fill: parent
@@ -37,4 +49,5 @@ Item {
             color: Design.ink
         }
     }
+    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: toast.tapped() }
 }

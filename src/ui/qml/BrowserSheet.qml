@@ -7,7 +7,7 @@ import Plindo.Ui
 Popup {
     id: sheet
     property bool open_: false
-    property SystemWallpaperBrowserModel browser
+    required property SystemWallpaperBrowserModel browser
     visible: open_
     modal: true
     anchors.centerIn: parent
@@ -26,7 +26,7 @@ Popup {
         border.width: 1
         border.color: Design.hairline
     }
-    onOpened: if (browser) browser.appear()
+    onOpened: browser.appear()
     contentItem: SystemWallpaperBrowserView {
         browser: sheet.browser
         onDone: sheet.close()

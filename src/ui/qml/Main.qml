@@ -12,8 +12,8 @@ Window {
     id: window
     required property ContentViewModel model
     required property LockScreenClock clock
-    // The wallpaper browser's state; null when the window runs without a catalog.
-    property SystemWallpaperBrowserModel browser: null
+    // The wallpaper browser's state.
+    required property SystemWallpaperBrowserModel browser
 
     width: 760
     height: 500
@@ -133,7 +133,7 @@ Window {
             spacing: 12
             StatusGroup {
                 text: window.model.statusText
-                dotColor: window.model.statusTone === "accent" ? Design.accent : Design[window.model.statusTone]
+                tone: window.model.statusTone
             }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
             BusyIndicator {
@@ -183,19 +183,11 @@ Window {
 
     // Toast.
     PlindoToast {
-        id: toast
         z: 200
-        anchors.horizontalCenter: parent.horizontalCenter
-        readonly property bool shown: window.model.toastMessage.length > 0
-        property string lastMessage
-        message: shown ? window.model.toastMessage : lastMessage
-        onMessageChanged: if (shown) lastMessage = message
-        y: shown ? 12 : -height - 8
-        opacity: shown ? 1 : 0
-        visible: opacity > 0
-        Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.OutBack; easing.overshoot: 0.8 } }
-        Behavior on opacity { NumberAnimation { duration: 280; easing.type: Easing.OutCubic } }
-        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: window.model.dismissToast() }
+        topInset: 12
+        message: window.model.toast.text
+        shown: window.model.toast.shown
+        onTapped: window.model.toast.dismiss()
     }
 
     AlertDialog {

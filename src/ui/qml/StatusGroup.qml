@@ -5,14 +5,15 @@ import Plindo.Design
 Row {
     id: group
     property string text
-    property color dotColor
+    // A Design.Tone.
+    required property int tone
     spacing: 7
     Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: 7
         height: 7
         radius: 3.5
-        color: group.dotColor
+        color: Design.toneColors[group.tone]
         Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
     }
     Text {

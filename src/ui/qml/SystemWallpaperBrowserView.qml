@@ -8,7 +8,7 @@ import Plindo.Ui
 // the title, the count, the Live/Still picker and Done, and the grid of tiles.
 Item {
     id: view
-    property SystemWallpaperBrowserModel browser
+    required property SystemWallpaperBrowserModel browser
     signal done()
 
     implicitWidth: 900
@@ -58,8 +58,8 @@ Item {
                         font: Design.font(13)
                         color: Design.ink
                         clip: true
-                        text: view.browser ? view.browser.searchText : ""
-                        onTextEdited: if (view.browser) view.browser.searchText = text
+                        text: view.browser.searchText
+                        onTextEdited: view.browser.searchText = text
                         Text {
                             visible: search.text.length === 0
                             text: "Search"
@@ -93,7 +93,7 @@ Item {
                 clip: true
                 spacing: 1
                 boundsBehavior: Flickable.StopAtBounds
-                model: view.browser ? view.browser.sidebar : null
+                model: view.browser.sidebar
                 section.property: "section"
                 section.delegate: Text {
                     required property string section
@@ -131,7 +131,7 @@ Item {
                     x: 24
                     y: 18
                     width: Math.min(implicitWidth, trailing.x - 12 - 10 - countText.implicitWidth - x)
-                    text: view.browser ? view.browser.title : "Wallpapers"
+                    text: view.browser.title
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font: Design.display(26)
@@ -141,8 +141,8 @@ Item {
                     id: countText
                     x: titleText.x + titleText.width + 10
                     y: titleText.y + titleText.baselineOffset - baselineOffset
-                    visible: !!view.browser && view.browser.hasLoaded
-                    text: view.browser ? String(view.browser.filteredCount) : ""
+                    visible: view.browser.hasLoaded
+                    text: String(view.browser.filteredCount)
                     font: Design.font(13)
                     color: Design.inkTertiary
                 }
@@ -154,7 +154,7 @@ Item {
                     Row {
                         id: picker
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: !!view.browser && view.browser.showsAerialPicker
+                        visible: view.browser.showsAerialPicker
                         Accessible.name: "Aerials"
                         HoverHandler { id: pickerHover }
                         ToolTip.visible: pickerHover.hovered
@@ -164,7 +164,7 @@ Item {
                             model: [{ raw: "live", title: "Live" }, { raw: "still", title: "Still" }]
                             delegate: Rectangle {
                                 required property var modelData
-                                readonly property bool chosen: !!view.browser && view.browser.aerialMode === modelData.raw
+                                readonly property bool chosen: view.browser.aerialMode === modelData.raw
                                 width: 54
                                 height: 24
                                 radius: 6
@@ -195,23 +195,23 @@ Item {
 
                 Spinner {
                     anchors.centerIn: parent
-                    visible: !!view.browser && !view.browser.hasLoaded
+                    visible: !view.browser.hasLoaded
                     size: 20
                     color: Design.inkTertiary
                 }
                 Column {
                     anchors.centerIn: parent
-                    visible: view.browser && view.browser.isEmpty
+                    visible: view.browser.isEmpty
                     spacing: 6
                     SymbolIcon {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        name: view.browser ? view.browser.emptySymbol : ""
+                        name: view.browser.emptySymbol
                         size: 26
                         color: Design.inkTertiary
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: view.browser ? view.browser.emptyText : ""
+                        text: view.browser.emptyText
                         font: Design.font(13, Design.Medium)
                         color: Design.inkSecondary
                     }
@@ -227,7 +227,7 @@ Item {
                     topMargin: 4
                     bottomMargin: 28
                     clip: true
-                    visible: view.browser && view.browser.hasLoaded
+                    visible: view.browser.hasLoaded
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
                     // Adaptive columns: as many tiles of at least 180 points as fit (18 between),
@@ -237,7 +237,7 @@ Item {
                     leftMargin: Math.max(0, (width - columns * cellWidth) / 2)
                     cellWidth: tileWidth + 18
                     cellHeight: tileWidth / 1.6 + 8 + 36 + 22
-                    model: view.browser ? view.browser.tiles : null
+                    model: view.browser.tiles
                     delegate: SystemWallpaperCellView {
                         width: grid.tileWidth
                         browser: view.browser
@@ -249,25 +249,18 @@ Item {
 
     // Toast.
     PlindoToast {
-        id: toast
-        property string lastMessage
-        readonly property bool shown: view.browser ? view.browser.hasToast : false
-        onShownChanged: if (shown) lastMessage = view.browser.toastMessage
-        message: shown ? view.browser.toastMessage : lastMessage
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: shown ? 14 : -height
-        opacity: shown ? 1 : 0
-        Behavior on y { SpringAnimation { spring: 3; damping: 0.3 } }
-        Behavior on opacity { NumberAnimation { duration: 200 } }
-        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: view.browser.dismissToast() }
+        topInset: 14
+        message: view.browser.toast.text
+        shown: view.browser.toast.shown
+        onTapped: view.browser.toast.dismiss()
     }
 
     AlertDialog {
         parent: Overlay.overlay
-        open_: view.browser ? view.browser.hasAlert : false
-        title: view.browser ? view.browser.alertTitle : ""
-        message: view.browser ? view.browser.alertMessage : ""
-        alertId: view.browser ? view.browser.alertId : ""
+        open_: view.browser.hasAlert
+        title: view.browser.alertTitle
+        message: view.browser.alertMessage
+        alertId: view.browser.alertId
         acceptText: "OK"
         onAccepted: view.browser.dismissAlert()
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Plindo.Design
+import Plindo.Ui
 
 // One tile of the browser's grid: the thumbnail with its state drawn over it, the name and kind
 // below, a tooltip and a context menu. Everything it shows comes from the tile model's row.
@@ -22,7 +23,7 @@ Item {
     required property bool applied
     required property bool isCurrentDesktop
     required property bool isCurrentLock
-    property var browser
+    required property SystemWallpaperBrowserModel browser
     // Set by screenshots to draw the hover state without a pointer.
     property bool forceHover: false
 
@@ -30,8 +31,7 @@ Item {
     implicitHeight: column.implicitHeight
 
     function perform(lockScreen) {
-        if (tile.browser)
-            tile.browser.perform(tile.itemId, lockScreen)
+        tile.browser.perform(tile.itemId, lockScreen)
     }
 
     Component.onCompleted: GridView.view.model.requestThumbnail(index)
