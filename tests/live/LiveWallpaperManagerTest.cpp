@@ -1,19 +1,19 @@
 #include "live/LiveWallpaperManager.h"
 
 #include "catalog/SystemWallpaperCatalog.h"
-#include "live/AerialActivator.h"
 #include "live/AerialManifestFile.h"
 #include "live/AerialManifestWriter.h"
 #include "live/AerialPlaces.h"
 #include "live/AerialRegistry.h"
 #include "live/AerialThumbnails.h"
 #include "live/AerialUpgrades.h"
-#include "live/AgentFiles.h"
 #include "live/LiveWallpaperError.h"
 #include "live/WallpaperStoreActivation.h"
+#include "support/AgentRestarts.h"
 #include "support/Await.h"
 #include "support/FakeSwitcherAccess.h"
 #include "support/Fakes.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +26,6 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -34,27 +33,16 @@ namespace plindo {
 namespace {
 
 using test::FakeSwitcherAccess;
+using test::fileNames;
+using test::killallOrder;
+using test::readAll;
 using test::TestPlatform;
+using test::writeFile;
 
 const QString registryKey = QString::fromLatin1(AerialRegistry::registryKey);
-const QStringList killallOrder{"Wallpaper", "WallpaperAgent", "WallpaperAerialsExtension",
-                               "WallpaperImageExtension", "WallpaperLegacyExtension"};
-
 QStringList capturedLog;
 void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
     capturedLog << message;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
 }
 
 bool isUpperUuid(const QString& text) {
@@ -130,23 +118,12 @@ protected:
     QString userClip(const QString& name = "My Clip.mp4") {
         return clip(tp.paths.homeDirectory() + "/Movies/" + name);
     }
-    QStringList killalls() const {
-        QStringList out;
-        for (const auto& call : tp.tools.calls()) {
-            EXPECT_EQ(call.executable, "/usr/bin/killall");
-            EXPECT_FALSE(call.waited);
-            out << call.arguments;
-        }
-        return out;
-    }
+    QStringList killalls() const { return test::killalls(tp.tools); }
     std::optional<QString> activeAsset() const {
         return WallpaperStoreActivation::activeAssetID(readAll(places.storePath()));
     }
     QJsonObject manifest() const {
         return QJsonDocument::fromJson(readAll(places.aerialManifestPath())).object();
-    }
-    QStringList folder(const QString& path) const {
-        return QDir(path).entryList(QDir::Files | QDir::Hidden);
     }
     void drainMainThread() {
         manager->waitForUpgrades();
@@ -160,7 +137,6 @@ protected:
     AerialPlaces places{tp.paths, folders()};
     AerialManifestFile manifestFile{places.aerialManifestPath()};
     AerialRegistry registry{tp.defaults, places};
-    AerialActivator activator{*tp.platform.clock, tp.tools, places};
     FakeTranscoder transcoder;
     FakeSwitcherAccess switcher;
     std::unique_ptr<LiveWallpaperManager> manager;
@@ -211,7 +187,7 @@ TEST_F(LiveWallpaperManagerTest, videoAlreadyInTheAgentsFolderIsActivatedUnderIt
     EXPECT_EQ(result.value(), path);
     EXPECT_EQ(activeAsset(), stem);
     EXPECT_EQ(killalls(), killallOrder);
-    EXPECT_EQ(folder(places.aerialVideoFolder()), QStringList{stem + ".mov"});
+    EXPECT_EQ(fileNames(places.aerialVideoFolder()), QStringList{stem + ".mov"});
     EXPECT_FALSE(QFileInfo::exists(places.aerialManifestPath()));
     EXPECT_FALSE(tp.defaults.dictionary(registryKey));
     drainMainThread();
@@ -333,7 +309,7 @@ TEST_F(LiveWallpaperManagerTest, sameUnchangedFileTwiceIsOneRegistration) {
     ASSERT_TRUE(first);
     ASSERT_TRUE(second);
     EXPECT_EQ(first.value(), second.value());
-    EXPECT_EQ(folder(places.aerialVideoFolder()).size(), 1);
+    EXPECT_EQ(fileNames(places.aerialVideoFolder()).size(), 1);
     EXPECT_EQ(manifest().value("assets").toArray().size(), 1);
     EXPECT_EQ(tp.defaults.dictionary(registryKey)->size(), 1);
     EXPECT_EQ(activeAsset(), QFileInfo(first.value()).completeBaseName());
@@ -364,8 +340,8 @@ TEST_F(LiveWallpaperManagerTest, unplayableVideoLeavesNothingBehind) {
     const auto result = manager->setLiveLockScreenNow(source, std::nullopt);
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().is(LiveWallpaperError::unplayable));
-    EXPECT_TRUE(folder(places.aerialVideoFolder()).isEmpty());
-    EXPECT_TRUE(folder(places.aerialThumbnailFolder()).isEmpty());
+    EXPECT_TRUE(fileNames(places.aerialVideoFolder()).isEmpty());
+    EXPECT_TRUE(fileNames(places.aerialThumbnailFolder()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(places.aerialManifestPath()));
     EXPECT_FALSE(QFileInfo::exists(places.storePath()));
     EXPECT_FALSE(tp.defaults.dictionary(registryKey));
@@ -458,7 +434,7 @@ TEST_F(LiveWallpaperManagerTest, failedUpgradeIsLoggedAndLeavesTheCopy) {
     drainMainThread();
     const QString id = QFileInfo(result.value()).completeBaseName();
     EXPECT_EQ(readAll(result.value()), readAll(source));
-    EXPECT_EQ(folder(places.aerialVideoFolder()), QStringList{id + ".mov"}); // no hidden output
+    EXPECT_EQ(fileNames(places.aerialVideoFolder()), QStringList{id + ".mov"}); // no hidden output
     EXPECT_TRUE(capturedLog.contains("Plindo: background transcode of " + source + " for aerial " +
                                      id +
                                      " failed; the untranscoded copy stays active and may pause "
@@ -488,7 +464,7 @@ TEST_F(LiveWallpaperManagerTest, destroyingTheManagerCancelsTheUpgrade) {
     live.reset();
     EXPECT_TRUE(sawCancel);
     EXPECT_EQ(readAll(result.value()), readAll(source));
-    EXPECT_EQ(folder(QFileInfo(result.value()).absolutePath()).size(), 1);
+    EXPECT_EQ(fileNames(QFileInfo(result.value()).absolutePath()).size(), 1);
 }
 
 TEST_F(LiveWallpaperManagerTest, reactivation) {
@@ -540,148 +516,6 @@ TEST_F(LiveWallpaperManagerTest, coroutinesRunOnThePoolAndReturnURLs) {
         test::await(manager->reactivateAerial(result->value()));
     ASSERT_TRUE(again && *again && again->value());
     EXPECT_EQ(*again->value(), result->value());
-}
-
-// MARK: registry
-
-class LiveRegistryTest : public LiveWallpaperManagerTest {
-protected:
-    // A registered source with an installed copy; returns the source's path.
-    QString registered(const QString& id, const QString& name) {
-        const QString source = userClip();
-        clip(places.aerialVideoFolder() + "/" + id + ".mov");
-        registry.rememberRegistration(source, id, name);
-        return source;
-    }
-    void touch(const QString& path, qint64 msSinceEpoch) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QDateTime::fromMSecsSinceEpoch(msSinceEpoch, Qt::UTC),
-                                     QFileDevice::FileModificationTime));
-    }
-};
-
-TEST_F(LiveRegistryTest, modificationTimeWithinOneSecondCountsAsUnchanged) {
-    const struct {
-        qint64 shiftMs;
-        bool reused;
-    } cases[] = {{0, true},     {900, true},    {-900, true},
-                 {1000, false}, {-1000, false}, {5000, false}};
-    for (const auto& c : cases) {
-        const QString source = userClip();
-        touch(source, 1'700'000'000'250);
-        clip(places.aerialVideoFolder() + "/ID-1.mov");
-        registry.rememberRegistration(source, "ID-1", QStringLiteral("n"));
-        touch(source, 1'700'000'000'250 + c.shiftMs);
-        EXPECT_EQ(registry.registeredRegistration(source).has_value(), c.reused) << c.shiftMs;
-    }
-    EXPECT_EQ(tp.defaults.dictionary(registryKey)->value(userClip()).section('|', 2, 2),
-              "1700000000.25");
-}
-
-TEST_F(LiveRegistryTest, registrationNeedsSizeNameAndCopy) {
-    const QString source = registered("ID-1", "Name|with|bars");
-    const std::optional<RegisteredAerial> found = registry.registeredRegistration(source);
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->assetID, "ID-1");
-    EXPECT_EQ(found->name, "Name|with|bars");
-    EXPECT_EQ(found->videoPath, places.aerialVideoFolder() + "/ID-1.mov");
-
-    registry.rememberRegistration(source, "ID-1", QStringLiteral("")); // empty name: 3 pieces
-    EXPECT_FALSE(registry.registeredRegistration(source));
-    EXPECT_FALSE(registry.registeredName("ID-1"));
-
-    registry.rememberRegistration(source, "ID-1", QStringLiteral("ok"));
-    QFile::remove(places.aerialVideoFolder() + "/ID-1.mov");
-    EXPECT_FALSE(registry.registeredRegistration(source));
-
-    StringDictionary stored;
-    stored.insert(source, QStringLiteral("ID-1|%1|abc|n").arg(QFileInfo(source).size()));
-    tp.defaults.setDictionary(registryKey, stored);
-    EXPECT_FALSE(registry.registeredRegistration(source));
-}
-
-TEST_F(LiveRegistryTest, registryOfTheWrongShapeIsReplaced) {
-    tp.defaults.setRaw(registryKey, QStringLiteral("not a dictionary"));
-    const QString source = userClip();
-    EXPECT_FALSE(registry.registeredRegistration(source));
-    EXPECT_FALSE(registry.recoverableSource("ID-1"));
-    registry.rememberRegistration(source, "ID-1", std::nullopt);
-    EXPECT_EQ(registry.registeredName("ID-1"), "My Clip");
-}
-
-TEST_F(LiveRegistryTest, unreadableSourceIsRecordedWithFallbacks) {
-    registry.rememberRegistration("/nowhere/x.mov", "ID-9", std::nullopt);
-    EXPECT_EQ(tp.defaults.dictionary(registryKey)->value("/nowhere/x.mov"), "ID-9|-1|-1.0|x");
-}
-
-TEST_F(LiveRegistryTest, recoverableSourceFallsBackToDownloadedAerials) {
-    const QString source = registered("ID-1", "n");
-    EXPECT_EQ(registry.recoverableSource("ID-1"), source);
-    QFile::remove(source);
-    EXPECT_FALSE(registry.recoverableSource("ID-1"));
-    const QString downloaded = clip(catalog.aerialsDirectory() + "/ID-1.mov");
-    EXPECT_EQ(registry.recoverableSource("ID-1"), downloaded);
-}
-
-TEST_F(LiveRegistryTest, overlappingRegistryWritersKeepEachOthersEntries) {
-    constexpr int threads = 8, perThread = 40;
-    QList<QFuture<void>> writers;
-    for (int t = 0; t < threads; ++t) {
-        writers << QtConcurrent::run([this, t] {
-            for (int i = 0; i < perThread; ++i)
-                registry.rememberRegistration(QStringLiteral("/nowhere/%1-%2.mov").arg(t).arg(i),
-                                              QStringLiteral("ID-%1-%2").arg(t).arg(i),
-                                              std::nullopt);
-        });
-    }
-    for (QFuture<void>& writer : writers)
-        writer.waitForFinished();
-    EXPECT_EQ(tp.defaults.dictionary(registryKey).value().size(), threads * perThread);
-}
-
-// MARK: agent files
-
-TEST_F(LiveWallpaperManagerTest, restartWithoutCacheFolderStillKillsInOrder) {
-    activator.restartWallpaperServices();
-    EXPECT_EQ(killalls(), killallOrder);
-    EXPECT_FALSE(QFileInfo::exists(places.aerialCacheFolder() + "/cacheVersion.db"));
-}
-
-TEST_F(LiveWallpaperManagerTest, restartCleansTheAerialCache) {
-    const QString cache = places.aerialCacheFolder();
-    for (const char* name : {"a.bmp", "b.bmp", "c.BMP", "d.png", "cacheVersion.db"})
-        writeFile(cache + "/" + name, "old");
-    activator.restartWallpaperServices();
-    EXPECT_EQ(folder(cache), (QStringList{"c.BMP", "cacheVersion.db", "d.png"}));
-    EXPECT_EQ(readAll(cache + "/cacheVersion.db"), R"({"version":0})");
-    EXPECT_EQ(killalls(), killallOrder);
-}
-
-TEST_F(LiveWallpaperManagerTest, writeAtomicallyCreatesFoldersAndLogsFailures) {
-    const QString target = tp.paths.homeDirectory() + "/a/b/c/entries.json";
-    AgentFiles::writeAtomically("one", target);
-    EXPECT_EQ(readAll(target), "one");
-    AgentFiles::writeAtomically("two", target);
-    EXPECT_EQ(readAll(target), "two");
-    EXPECT_EQ(folder(QFileInfo(target).absolutePath()), QStringList{"entries.json"});
-    EXPECT_TRUE(capturedLog.isEmpty());
-
-    writeFile(tp.paths.homeDirectory() + "/blocker", "a file, not a folder");
-    const QString blocked = tp.paths.homeDirectory() + "/blocker/entries.json";
-    AgentFiles::writeAtomically("x", blocked);
-    ASSERT_EQ(capturedLog.size(), 1);
-    EXPECT_TRUE(capturedLog.first().startsWith("Plindo: failed to write " + blocked + ": "));
-}
-
-TEST_F(LiveWallpaperManagerTest, corruptStoreAndManifestAreReplaced) {
-    writeFile(places.storePath(), "bplist00 garbage");
-    writeFile(places.aerialManifestPath(), "{\"assets\": [");
-    activator.writeStoreActivation("ID-1");
-    manifestFile.insertIntoManifest("ID-1", "/v/ID-1.mov", "/t/ID-1.png", std::nullopt);
-    EXPECT_EQ(activeAsset(), "ID-1");
-    EXPECT_TRUE(manifestFile.manifestContainsAsset("id-1"));
-    EXPECT_EQ(manifest().value("version").toInt(), 1);
 }
 
 } // namespace
