@@ -26,24 +26,14 @@ install(FILES ${dist}/copyright ${dist_out}/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/plindo)
 
 # The Plasma wallpaper package that plays a video on KDE's desktop and lock screen, where Plasma
-# looks for wallpaper packages. Its root file differs between Plasma 5 and 6; the player is shared.
-set(PLINDO_PLASMA_MAJOR 5 CACHE STRING "The Plasma major version (5 or 6) the wallpaper package is for")
-set_property(CACHE PLINDO_PLASMA_MAJOR PROPERTY STRINGS 5 6)
+# looks for wallpaper packages.
+include(${CMAKE_CURRENT_LIST_DIR}/PlindoPlasmaPackage.cmake)
 set(plasma_package ${CMAKE_INSTALL_DATADIR}/plasma/wallpapers/com.plindo.video)
-install(DIRECTORY ${dist}/plasma/com.plindo.video/ DESTINATION ${plasma_package}
-    PATTERN main.qml EXCLUDE)
-# The package plays through the QML multimedia module of Plasma's Qt and GStreamer, which a Plasma
-# installation does not always carry.
-if(PLINDO_PLASMA_MAJOR STREQUAL "6")
-    install(FILES ${dist}/plasma/plasma6/main.qml DESTINATION ${plasma_package}/contents/ui)
-    set(plasma_video_packages "qml6-module-qtmultimedia")
-elseif(PLINDO_PLASMA_MAJOR STREQUAL "5")
-    install(FILES ${dist}/plasma/com.plindo.video/contents/ui/main.qml
-        DESTINATION ${plasma_package}/contents/ui)
-    set(plasma_video_packages "qml-module-qtmultimedia, libqt5multimedia5-plugins")
-else()
-    message(FATAL_ERROR "PLINDO_PLASMA_MAJOR is 5 or 6, not ${PLINDO_PLASMA_MAJOR}")
-endif()
+foreach(file ${PLINDO_PLASMA_PACKAGE_FILES})
+    get_filename_component(folder ${file} DIRECTORY)
+    install(FILES ${PLINDO_PLASMA_PACKAGE_DIR}/${file} DESTINATION ${plasma_package}/${folder})
+endforeach()
+install(FILES ${PLINDO_PLASMA_ROOT} DESTINATION ${plasma_package}/contents/ui)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME plindo)
@@ -72,6 +62,6 @@ qml6-module-qtqml-workerscript, qml6-module-qt5compat-graphicaleffects, \
 qml6-module-qt-labs-folderlistmodel")
 # GNOME, Cinnamon and MATE keep the wallpaper under these schemas; without them Plindo says so.
 # The Plasma wallpaper package's player and the decoders of common movies come next.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gsettings-desktop-schemas, ${plasma_video_packages}, \
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gsettings-desktop-schemas, ${PLINDO_PLASMA_PLAYER_PACKAGES}, \
 gstreamer1.0-plugins-good, gstreamer1.0-libav")
 include(CPack)
