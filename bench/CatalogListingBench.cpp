@@ -65,7 +65,7 @@ QByteArray plistBytes(const QVariant& value, bool binary) {
 }
 
 void generate(const host::HostPaths& paths, const SystemWallpaperCatalog& catalog) {
-    const QString desktop = catalog.desktopPicturesDirectory();
+    const QString desktop = catalog.folders().desktopPicturesDirectory();
     QStringList order;
     for (int i = 0; i < 1000; ++i) {
         const QString name = QStringLiteral("Picture %1").arg(i);
@@ -83,7 +83,8 @@ void generate(const host::HostPaths& paths, const SystemWallpaperCatalog& catalo
             order.append(i % 4 == 1 ? name : name + QStringLiteral(".jpg"));
     }
     write(desktop + QStringLiteral("/.orderedPictures.plist"), plistBytes(order, false));
-    write(catalog.systemWallpapersDirectory() + QStringLiteral("/.default/DefaultAerial.heic"),
+    write(catalog.folders().systemWallpapersDirectory() +
+              QStringLiteral("/.default/DefaultAerial.heic"),
           noise(64 * 1024), true);
 
     QVariantList assets;
@@ -214,7 +215,8 @@ int main(int argc, char** argv) {
     generate(paths, catalog);
 
     // Anchor: walking the same folders recursively and stat-ing every entry, reading nothing.
-    const QStringList roots{catalog.desktopPicturesDirectory(), catalog.systemWallpapersDirectory(),
+    const QStringList roots{catalog.folders().desktopPicturesDirectory(),
+                            catalog.folders().systemWallpapersDirectory(),
                             catalog.appleAerialsDirectory(), catalog.appSupportDirectory()};
     std::vector<double> walks;
     for (int run = 0; run < 7; ++run) {

@@ -124,13 +124,12 @@ struct PlindoApp::Parts {
         // has; without it the switcher turns a video lock screen down with its clear error.
         if (root)
             live = std::make_unique<LiveWallpaperManager>(
-                platform,
-                AerialFolders{catalog->aerialsDirectory(), catalog->appleAerialVideosDirectory()});
+                platform, AerialFolders{catalog->folders().aerialsDirectory(),
+                                        catalog->folders().appleAerialVideosDirectory()});
         switcher = std::make_unique<WallpaperSwitcher>(
             platform, *canvasWindows, images, live.get(),
-            PosterLocation{catalog->postersDirectory(), [](const QString& name) {
-                               return SystemWallpaperCatalog::sanitized(name);
-                           }});
+            PosterLocation{catalog->folders().postersDirectory(),
+                           [](const QString& name) { return CatalogFolders::sanitized(name); }});
         if (live)
             live->setSwitcher(switcher.get());
         if (sessionPictures)

@@ -1,6 +1,7 @@
 #include "ui/CatalogPreviewSources.h"
 
-#include "catalog/SystemWallpaperCatalog.h"
+#include "catalog/CatalogFolders.h"
+#include "catalog/PosterFrames.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -13,11 +14,13 @@ namespace plindo {
 
 QCoro::Task<std::optional<QUrl>> CatalogPreviewSources::posterFrame(QUrl video,
                                                                     QString preferredID) {
-    co_return co_await catalog_.posterFrame(video, preferredID);
+    QCoro::Task<std::optional<QUrl>> poster = posters_.posterFrame(video, preferredID);
+    const std::optional<QUrl> result = co_await poster;
+    co_return result;
 }
 
 QString CatalogPreviewSources::dropsDirectory() const {
-    return catalog_.dropsDirectory();
+    return folders_.dropsDirectory();
 }
 
 void CatalogPreviewSources::revealInFileManager(const QUrl& file) {

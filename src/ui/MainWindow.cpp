@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "catalog/SystemWallpaperCatalog.h"
 #include "design/Design.h"
 #include "design/SymbolImageProvider.h"
 #include "platform/Platform.h"
@@ -23,7 +24,8 @@ namespace plindo {
 
 MainWindow::MainWindow(const UiServices& services, QObject* parent) : QObject(parent) {
     pair_ = std::make_unique<SwitcherPairBackend>(*services.switcher);
-    sources_ = std::make_unique<CatalogPreviewSources>(*services.catalog);
+    sources_ = std::make_unique<CatalogPreviewSources>(services.catalog->posters(),
+                                                       services.catalog->folders());
     browserBackend_ = std::make_unique<CatalogBrowserBackend>(*services.platform, *services.catalog,
                                                               services.downloads,
                                                               *services.switcher, services.shell);

@@ -17,7 +17,7 @@ QJsonObject video(const QString& id, const QJsonObject& extra = {}) {
 
 class AerialCatalog : public CatalogFixture {
 protected:
-    QString legacy() const { return catalog.legacyAerialResourcesDirectory(); }
+    QString legacy() const { return folders.legacyAerialResourcesDirectory(); }
     void agentManifest(const QJsonArray& assets, const QJsonArray& categories = {}) {
         manifest(agentManifestFolder(),
                  QJsonObject{{"assets", assets}, {"categories", categories}});
@@ -25,16 +25,17 @@ protected:
 };
 
 TEST_F(AerialCatalog, AgentManifestIsReadBeforeTheLegacyOne) {
-    EXPECT_FALSE(catalog.aerialManifestDirectory().has_value());
-    EXPECT_TRUE(catalog.aerialItems().isEmpty());
+    EXPECT_FALSE(aerialScanner.aerialManifestDirectory().has_value());
+    EXPECT_TRUE(aerialScanner.items().isEmpty());
 
     manifest(legacy(), QJsonObject{{"assets", QJsonArray{video("LEGACY")}}});
-    EXPECT_EQ(catalog.aerialManifestDirectory(), std::optional<QString>(legacy()));
-    EXPECT_EQ(ids(catalog.aerialItems()), QStringList{"LEGACY"});
+    EXPECT_EQ(aerialScanner.aerialManifestDirectory(), std::optional<QString>(legacy()));
+    EXPECT_EQ(ids(aerialScanner.items()), QStringList{"LEGACY"});
 
     agentManifest({video("AGENT")});
-    EXPECT_EQ(catalog.aerialManifestDirectory(), std::optional<QString>(agentManifestFolder()));
-    EXPECT_EQ(ids(catalog.aerialItems()), QStringList{"AGENT"});
+    EXPECT_EQ(aerialScanner.aerialManifestDirectory(),
+              std::optional<QString>(agentManifestFolder()));
+    EXPECT_EQ(ids(aerialScanner.items()), QStringList{"AGENT"});
 }
 
 TEST_F(AerialCatalog, OnlyHttpsAddressesAndUsableRecordsAreListed) {
@@ -50,7 +51,7 @@ TEST_F(AerialCatalog, OnlyHttpsAddressesAndUsableRecordsAreListed) {
         video("../escape"),
         video("OK2"),
     });
-    const auto aerials = catalog.aerialItems();
+    const auto aerials = aerialScanner.items();
     EXPECT_EQ(ids(aerials), (QStringList{"OK", "OK2"}));
     ASSERT_FALSE(aerials.isEmpty());
     EXPECT_EQ(aerials[0].kind, SystemWallpaperItem::Kind::aerial);
@@ -68,7 +69,7 @@ TEST_F(AerialCatalog, OwnCategoryIsLeftOutWhereverItIsListed) {
                    video("SECOND", {{"categories", QJsonArray{"CAT", own}}}),
                    video("KEPT", {{"categories", QJsonArray{"CAT"}}})},
                   {QJsonObject{{"id", "CAT"}}, QJsonObject{{"id", own}}});
-    EXPECT_EQ(ids(catalog.aerialItems()), QStringList{"KEPT"});
+    EXPECT_EQ(ids(aerialScanner.items()), QStringList{"KEPT"});
 }
 
 TEST_F(AerialCatalog, AssetsAreOrderedByTheirFirstCategorysRank) {
@@ -85,7 +86,7 @@ TEST_F(AerialCatalog, AssetsAreOrderedByTheirFirstCategorysRank) {
          QJsonObject{{"id", "ZERO"}, {"preferredOrder", 0}},  // rank 0, ties with POS0
          QJsonObject{{"id", "MID"}, {"preferredOrder", "x"}}, // not an integer: position 3
          QJsonObject{{"preferredOrder", -5}}});               // no id: skipped
-    EXPECT_EQ(ids(catalog.aerialItems()),
+    EXPECT_EQ(ids(aerialScanner.items()),
               (QStringList{"POS0", "ZERO", "MID", "LATE1", "LATE2", "NOCAT", "EMPTY", "UNKNOWN"}));
 }
 
@@ -116,7 +117,7 @@ TEST_F(AerialCatalog, RanksAreReadOverTheWhole64BitRange) {
                 c.preferredOrder + (&c == &categories[std::size(categories) - 1] ? "}" : "},");
     json += "]}";
     writeFile(agentManifestFolder() + "/entries.json", json);
-    EXPECT_EQ(ids(catalog.aerialItems()),
+    EXPECT_EQ(ids(aerialScanner.items()),
               (QStringList{"MIN", "NEG", "FRACTION", "HUGE", "B", "A", "MAX", "NOCAT"}));
 }
 
@@ -170,7 +171,7 @@ TEST_F(AerialCatalog, NamesComeFromTheLoctableAndTheStringsFiles) {
         for (auto it = c.strings.begin(); it != c.strings.end(); ++it)
             writePlist(bundle + c.layout + it.key() + ".lproj/Localizable.nocache.strings",
                        it.value(), PlistFormat::binary);
-        EXPECT_EQ(names(catalog.aerialItems()), c.expected);
+        EXPECT_EQ(names(aerialScanner.items()), c.expected);
     }
 }
 
@@ -180,7 +181,7 @@ TEST_F(AerialCatalog, DisplayNamesComeFromTheTableElseTheTitleCasedShotId) {
                    video("C", {{"shotID", "y_z"}, {"localizedNameKey", "MISSING"}}), video("D"),
                    video("E", {{"shotID", 7}})});
     nameTable(agentManifestFolder(), {{"en", QVariantMap{{"NAME_B", "Bora Bora"}, {"NUM", 5}}}});
-    EXPECT_EQ(names(catalog.aerialItems()),
+    EXPECT_EQ(names(aerialScanner.items()),
               (QStringList{"Golden Gate Bridge 001", "Bora Bora", "Y Z", "D", "E"}));
 }
 
@@ -216,7 +217,7 @@ TEST_F(AerialCatalog, CollectionsComeFromSubcategoryAndCategoryKeys) {
          QJsonObject{{"id", "DROPPED"}, {"localizedNameKey", "AerialCategorySpace"}},
          // A later record of the same id without a name key forgets the earlier key.
          QJsonObject{{"id", "DROPPED"}}});
-    const auto aerials = catalog.aerialItems();
+    const auto aerials = aerialScanner.items();
     EXPECT_EQ(find(aerials, "TAHOE")->collection, WallpaperCollection::macOS26);
     EXPECT_EQ(find(aerials, "LAND")->collection, WallpaperCollection::landscapes);
     EXPECT_EQ(find(aerials, "CITY")->collection, WallpaperCollection::cities);
@@ -248,7 +249,7 @@ TEST_F(AerialCatalog, VariantsGetTheSubcategoryPrefixAndPortraitSuffix) {
     nameTable(
         agentManifestFolder(),
         {{"en", QVariantMap{{"SUB", "Tahoe"}, {"N1", "Lake TAHOE Night"}, {"N2", "Evening"}}}});
-    EXPECT_EQ(names(catalog.aerialItems()),
+    EXPECT_EQ(names(aerialScanner.items()),
               (QStringList{"Lake TAHOE Night (Portrait)", "Tahoe Evening",
                            "Tahoe Evening (Portrait)", "Tahoe Evening", "Evening", "Evening"}));
 }
@@ -264,7 +265,7 @@ TEST_F(AerialCatalog, LocalVideosAndThumbnailsAreFound) {
     touch(legacy() + "/OWN.png");
     touch(legacy() + "/AGENT.png");
 
-    const auto aerials = catalog.aerialItems();
+    const auto aerials = aerialScanner.items();
     const auto* own = find(aerials, "OWN");
     const auto* agent = find(aerials, "AGENT");
     const auto* both = find(aerials, "BOTH");
@@ -290,12 +291,12 @@ TEST_F(AerialCatalog, MalformedManifestsGiveNothing) {
          {QByteArray("{"), QByteArray("[]"), QByteArray("{\"assets\": {}}"),
           QByteArray("{\"assets\": [1]}"), QByteArray("{}"), QByteArray("")}) {
         writeFile(agentManifestFolder() + "/entries.json", bytes);
-        EXPECT_TRUE(catalog.aerialItems().isEmpty()) << bytes.toStdString();
+        EXPECT_TRUE(aerialScanner.items().isEmpty()) << bytes.toStdString();
     }
     writeFile(
         agentManifestFolder() + "/entries.json",
         R"({"assets": [{"id": "A", "url-4K-SDR-240FPS": "https://h/a.mov"}], "categories": 5})");
-    EXPECT_EQ(ids(catalog.aerialItems()), QStringList{"A"});
+    EXPECT_EQ(ids(aerialScanner.items()), QStringList{"A"});
 }
 
 struct LanguageCase {
@@ -347,13 +348,13 @@ TEST_F(AerialCatalog, NameTableIsFoundInEitherBundleLayoutInEitherFormat) {
     host.systemInfo.languages = {"en-GB"};
     nameTable(agentManifestFolder(), {{"en", QVariantMap{{"K", "Top level XML"}}}},
               PlistFormat::xml, "Localizable.nocache.loctable");
-    EXPECT_EQ(names(catalog.aerialItems()), QStringList{"Top level XML"});
+    EXPECT_EQ(names(aerialScanner.items()), QStringList{"Top level XML"});
     nameTable(agentManifestFolder(), {{"en_GB", QVariantMap{{"K", "Contents binary"}}}});
-    EXPECT_EQ(names(catalog.aerialItems()), QStringList{"Contents binary"});
+    EXPECT_EQ(names(aerialScanner.items()), QStringList{"Contents binary"});
     writeFile(agentManifestFolder() +
                   "/TVIdleScreenStrings.bundle/Contents/Resources/Localizable.nocache.loctable",
               "garbage");
-    EXPECT_EQ(names(catalog.aerialItems()), QStringList{"A"});
+    EXPECT_EQ(names(aerialScanner.items()), QStringList{"A"});
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 // wallpaper agent's aerial folder and the program's own folders, all under a TestPlatform root.
 
 #include "PlistFixture.h"
+#include "catalog/AerialScanner.h"
+#include "catalog/DynamicPictureScanner.h"
+#include "catalog/StillPictureScanner.h"
 #include "catalog/SystemWallpaperCatalog.h"
 #include "support/Fakes.h"
 
@@ -24,8 +27,13 @@ class CatalogFixture : public testing::Test {
 protected:
     TestPlatform host;
     SystemWallpaperCatalog catalog{host.platform};
+    // The catalog's parts, over the same folders, for the scans one by one.
+    const CatalogFolders& folders = catalog.folders();
+    AerialScanner aerialScanner{folders, host.systemInfo};
+    DynamicPictureScanner dynamicScanner{folders, host.paths, aerialScanner};
+    StillPictureScanner stillScanner{folders, host.systemInfo};
 
-    QString desktopPictures() const { return catalog.desktopPicturesDirectory(); }
+    QString desktopPictures() const { return folders.desktopPicturesDirectory(); }
     QString assetListPath() const {
         return host.paths.system(
             QStringLiteral("/System/Library/AssetsV2/com_apple_MobileAsset_DesktopPicture/"

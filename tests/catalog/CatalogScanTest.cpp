@@ -22,7 +22,7 @@ TEST_F(CatalogScan, StillsComeFromTopFolderAndWallpapersSubfoldersOnce) {
     picture(".wallpapers/Flower/Flower.png");
     touch(desktopPictures() + "/.thumbnails/Ventura.heic");
 
-    const auto stills = catalog.staticImageItems();
+    const auto stills = stillScanner.items();
     EXPECT_EQ(names(stills), (QStringList{"Flower", "Sonoma Horizon", "Upper", "Ventura"}));
 
     const auto* sonoma = find(stills, "static-Sonoma Horizon.heic");
@@ -50,7 +50,7 @@ TEST_F(CatalogScan, OrderListRanksFirstThenFinderOrder) {
     // harmless; a path keeps the dot of its folder out of the extension rule.
     orderList({"Zeta", "Gamma.jpg", "Missing.heic", "Zeta.heic", "Beta"});
 
-    EXPECT_EQ(names(catalog.staticImageItems()),
+    EXPECT_EQ(names(stillScanner.items()),
               (QStringList{"Zeta", "Gamma", "Beta", "Alpha", "Wave 2", "wave 3", "Wave 10"}));
 }
 
@@ -58,9 +58,9 @@ TEST_F(CatalogScan, OrderListWithNonStringsIsIgnored) {
     picture("B.png");
     picture("A.png");
     writePlist(desktopPictures() + "/.orderedPictures.plist", QVariantList{"B", 3});
-    EXPECT_EQ(names(catalog.staticImageItems()), (QStringList{"A", "B"}));
+    EXPECT_EQ(names(stillScanner.items()), (QStringList{"A", "B"}));
     writeFile(desktopPictures() + "/.orderedPictures.plist", "not a plist");
-    EXPECT_EQ(names(catalog.staticImageItems()), (QStringList{"A", "B"}));
+    EXPECT_EQ(names(stillScanner.items()), (QStringList{"A", "B"}));
 }
 
 struct DefaultCase {
@@ -73,8 +73,8 @@ class DefaultPicture : public CatalogFixture, public testing::WithParamInterface
 TEST_P(DefaultPicture, IsListedInTheRunningReleasesCollection) {
     host.systemInfo.version = {GetParam().major, 0, 0};
     picture("macOS Default.png"); // replaced by the system's default picture
-    touch(catalog.systemWallpapersDirectory() + "/.default/DefaultAerial.heic");
-    const auto stills = catalog.staticImageItems();
+    touch(folders.systemWallpapersDirectory() + "/.default/DefaultAerial.heic");
+    const auto stills = stillScanner.items();
     ASSERT_EQ(stills.size(), 1);
     EXPECT_EQ(stills[0].id, "static-DefaultAerial.heic");
     EXPECT_EQ(stills[0].name, "macOS Default");
@@ -110,7 +110,7 @@ TEST_F(CatalogScan, AssetListResolvesRelativePathsAndSkipsBadEntries) {
                     {"__RelativePath", "A.zip"},
                     {"_DownloadSize", 99}},
     });
-    const auto assets = catalog.mobileAssetCatalogByID();
+    const auto assets = dynamicScanner.mobileAssetCatalogByID();
     EXPECT_EQ(assets.size(), 3);
     EXPECT_EQ(assets.value("A").remoteURL, QUrl("https://127.0.0.1:8443/second/A.zip"));
     EXPECT_EQ(assets.value("A").size, std::optional<qint64>(99));
@@ -124,9 +124,9 @@ TEST_F(CatalogScan, AssetListThatIsNotAnArrayOfDictionariesGivesNothing) {
                            {"__BaseURL", "https://127.0.0.1/"},
                            {"__RelativePath", "A.zip"}},
                QString("stray")});
-    EXPECT_TRUE(catalog.mobileAssetCatalogByID().isEmpty());
+    EXPECT_TRUE(dynamicScanner.mobileAssetCatalogByID().isEmpty());
     writeFile(assetListPath(), "<plist><dict><key>Assets</key>");
-    EXPECT_TRUE(catalog.mobileAssetCatalogByID().isEmpty());
+    EXPECT_TRUE(dynamicScanner.mobileAssetCatalogByID().isEmpty());
 }
 
 QVariantMap asset(const QString& id, qint64 size = 500) {
@@ -152,7 +152,7 @@ TEST_F(CatalogScan, DynamicPicturesNeedContentOrADownload) {
     // In the asset list without a system thumbnail: not listed at all.
     assetList({asset("REMOTE", 4096), asset("BOTH"), asset("NOTHUMB")});
 
-    const auto dynamics = catalog.dynamicItems();
+    const auto dynamics = dynamicScanner.items();
     EXPECT_EQ(ids(dynamics), (QStringList{"dynamic-BOTH", "dynamic-LOCAL", "dynamic-REMOTE"}));
 
     const auto* remote = find(dynamics, "dynamic-REMOTE");
@@ -191,7 +191,7 @@ TEST_F(CatalogScan, AssetListAddressesAreFetchedOverHttps) {
         QVariantMap entry = asset("REMOTE");
         entry.insert("__BaseURL", c.base);
         assetList({entry});
-        const auto dynamics = catalog.dynamicItems();
+        const auto dynamics = dynamicScanner.items();
         const auto* remote = find(dynamics, "dynamic-REMOTE");
         ASSERT_TRUE(remote && remote->download);
         EXPECT_EQ(remote->download->remoteURL, QUrl(c.expected));
@@ -210,7 +210,7 @@ TEST_F(CatalogScan, DynamicThumbnailPathIsUsedAndAMissingOneLeavesNoThumbnail) {
     assetList({asset("A"), asset("B"), asset("D")});
     touch(desktopPictures() + "/.thumbnails/D.heic");
 
-    const auto dynamics = catalog.dynamicItems();
+    const auto dynamics = dynamicScanner.items();
     EXPECT_EQ(ids(dynamics), (QStringList{"dynamic-A", "dynamic-B", "dynamic-D"}));
     EXPECT_EQ(find(dynamics, "dynamic-A")->thumbnailURL,
               std::optional<QUrl>(file(desktopPictures() + "/.thumbnails/Custom A.heic")));
@@ -224,7 +224,7 @@ TEST_F(CatalogScan, DynamicNamesComeFromTheNameTableAndDecideFolderAndCollection
     touch(catalog.dynamicDirectory() + "/Sonoma- Horizon/content.heic");
     madesktop("Sonoma.madesktop", {{"mobileAssetID", "SNM"}});
 
-    const auto dynamics = catalog.dynamicItems();
+    const auto dynamics = dynamicScanner.items();
     ASSERT_EQ(dynamics.size(), 1);
     EXPECT_EQ(dynamics[0].name, "Sonoma: Horizon");
     EXPECT_EQ(dynamics[0].collection, WallpaperCollection::macOS14);
