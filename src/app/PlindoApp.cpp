@@ -7,6 +7,7 @@
 #include "app/DockIconManager.h"
 #include "app/LoginItemManager.h"
 #include "app/MenuBarManager.h"
+#include "catalog/InstalledStillsScanner.h"
 #include "catalog/SystemWallpaperCatalog.h"
 #include "catalog/WallpaperDownloadCenter.h"
 #include "core/WallpaperImageStore.h"
@@ -52,6 +53,7 @@
 #include "ui/UiServices.h"
 
 #include <QDBusConnection>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QProcessEnvironment>
@@ -103,6 +105,25 @@ private:
     QHash<quint32, QString> names_;
 };
 
+// The folders installed wallpapers live under, after the XDG base directories: the user's data
+// folder, then each of $XDG_DATA_DIRS (by default /usr/local/share and /usr/share).
+QStringList installedWallpaperRoots(const desktop::DesktopPaths& xdg) {
+    QStringList roots{xdg.applicationSupportDirectory()};
+    QString system = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (system.isEmpty())
+        system = QStringLiteral("/usr/local/share:/usr/share");
+    for (QString folder : system.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        // Relative entries are to be ignored.
+        if (!QDir::isAbsolutePath(folder))
+            continue;
+        while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+            folder.chop(1);
+        if (!roots.contains(folder))
+            roots.append(folder);
+    }
+    return roots;
+}
+
 } // namespace
 
 struct PlindoApp::Parts {
@@ -117,7 +138,16 @@ struct PlindoApp::Parts {
         platform.taskbar = &taskbar;
         platform.visibility = visibility.get();
 
-        catalog = std::make_unique<SystemWallpaperCatalog>(platform);
+        if (root)
+            catalog = std::make_unique<SystemWallpaperCatalog>(platform);
+        else
+            // A Linux system ships stills only: no dynamic pictures and no aerials of its own.
+            catalog = std::make_unique<SystemWallpaperCatalog>(
+                platform, [roots = shareRoots](const CatalogFolders&) {
+                    SystemWallpaperCatalog::Scanners scanners;
+                    scanners.stills = std::make_unique<InstalledStillsScanner>(roots);
+                    return scanners;
+                });
         catalog->makeDirectories();
         downloads = std::make_unique<WallpaperDownloadCenter>(platform, *catalog, downloadSettings);
         // The live lock screen needs the system's wallpaper agent, which only the stand-in host
@@ -195,6 +225,7 @@ struct PlindoApp::Parts {
         using namespace desktop;
         session = sessionOf(application.arguments());
         auto xdg = std::make_unique<DesktopPaths>(QProcessEnvironment::systemEnvironment());
+        shareRoots = installedWallpaperRoots(*xdg);
         auto hostScreens = std::make_unique<HostScreens>();
         std::unique_ptr<SessionDesktopPictures> pictures;
         if (!session.kind) {
@@ -277,6 +308,8 @@ struct PlindoApp::Parts {
     std::unique_ptr<desktop::LogindSession> logind;
     std::unique_ptr<desktop::UPowerBattery> battery;
     desktop::SessionDesktopPictures* sessionPictures = nullptr;
+    // Where the desktop host finds installed wallpapers: the user's data folder, then the system's.
+    QStringList shareRoots;
     // Why this session cannot keep the pair, for the window's status line; empty when it can.
     QString hostNotice;
 

@@ -3,9 +3,7 @@
 #include "catalog/FolderListing.h"
 #include "formats/PropertyList.h"
 
-#include <QCollator>
 #include <QHash>
-#include <QLocale>
 #include <QVariant>
 #include <algorithm>
 
@@ -42,14 +40,8 @@ QStringList DesktopPicturesFolder::orderedByAppleListing(const QStringList& name
         }
     }
 
-    // Finder order follows the user's locale; the "C" locale has no collation rules (it would
-    // compare code points and ignore numbers), so English rules stand in for it.
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator finder(locale);
-    finder.setNumericMode(true);
-    finder.setCaseSensitivity(Qt::CaseInsensitive);
+    // Finder order follows the user's locale.
+    const QCollator finder = FolderListing::finderOrder();
     QStringList sorted = names;
     std::stable_sort(sorted.begin(), sorted.end(), [&](const QString& a, const QString& b) {
         const auto ra = rank.constFind(a);

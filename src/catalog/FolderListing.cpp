@@ -1,6 +1,7 @@
 #include "catalog/FolderListing.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QStringList>
 
 namespace plindo {
@@ -44,6 +45,18 @@ QString FolderListing::withoutExtension(const QString& fileName) {
 QString FolderListing::extensionOf(const QString& fileName) {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : fileName.mid(dot + 1);
+}
+
+QCollator FolderListing::finderOrder() {
+    // The "C" locale has no collation rules (it would compare code points and ignore numbers), so
+    // English rules stand in for it.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
 }
 
 bool FolderListing::fileExists(const QString& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollator>
 #include <QDir>
 #include <QFileInfoList>
 #include <QSet>
@@ -23,6 +24,8 @@ public:
     static QString withoutExtension(const QString& fileName);
     static QString extensionOf(const QString& fileName);
     static bool fileExists(const QString& path);
+    // Finder order: the user's locale, numbers compared by value, letter case ignored.
+    static QCollator finderOrder();
 };
 
 } // namespace plindo

@@ -36,14 +36,33 @@ const CollectionInfo& info(WallpaperCollection::Value value) {
     return kCollections[static_cast<size_t>(value)];
 }
 
+const QLatin1String kNamedPrefix("named:");
+
 } // namespace
 
+WallpaperCollection WallpaperCollection::named(const QString& title) {
+    WallpaperCollection collection(more);
+    // An empty name would make the case `more`; such a group is still a group of its own.
+    collection.name_ = title.isEmpty() ? QStringLiteral(" ") : title;
+    return collection;
+}
+
 QString WallpaperCollection::rawValue() const {
+    if (isNamed())
+        return kNamedPrefix + name_;
     return QString::fromLatin1(info(value_).rawValue);
 }
 
 QString WallpaperCollection::title() const {
+    if (isNamed())
+        return name_;
     return QString::fromLatin1(info(value_).title);
+}
+
+std::optional<WallpaperCollection> WallpaperCollection::fromId(const QString& id) {
+    if (id.startsWith(kNamedPrefix) && id.size() > kNamedPrefix.size())
+        return named(id.mid(kNamedPrefix.size()));
+    return fromRawValue(id);
 }
 
 QList<WallpaperCollection> WallpaperCollection::allCases() {

@@ -100,7 +100,7 @@ void SystemWallpaperBrowserModel::setSearchText(const QString& text) {
 }
 
 void SystemWallpaperBrowserModel::selectCollection(const QString& collectionId) {
-    const auto collection = WallpaperCollection::fromRawValue(collectionId);
+    const auto collection = WallpaperCollection::fromId(collectionId);
     if (!collection)
         return;
     searchText_.clear();
@@ -125,13 +125,17 @@ void SystemWallpaperBrowserModel::setAerialModeRawValue(const QString& raw) {
 
 QList<WallpaperCollection> SystemWallpaperBrowserModel::collections() const {
     QSet<WallpaperCollection> present;
-    for (const SystemWallpaperItem& item : items_)
+    QList<WallpaperCollection> named; // in catalog order
+    for (const SystemWallpaperItem& item : items_) {
+        if (item.collection.isNamed() && !present.contains(item.collection))
+            named.append(item.collection);
         present.insert(item.collection);
+    }
     QList<WallpaperCollection> result;
     for (const WallpaperCollection& collection : WallpaperCollection::allCases())
         if (present.contains(collection))
             result.append(collection);
-    return result;
+    return result + named;
 }
 
 std::optional<WallpaperCollection> SystemWallpaperBrowserModel::activeCollection() const {

@@ -7,7 +7,6 @@
 source "$(dirname "$0")/lib.sh"
 
 SERVER="$PLINDO_BINARY_DIR/tools/plindo-demo-server/plindo-demo-server"
-SHOTS=${PLINDO_E2E_SHOTS:-} # a folder to keep the screenshots in, for looking at them
 
 host init --os-version 26.1 --demo >/dev/null
 home=$(host status | jq -r .home)
@@ -36,16 +35,6 @@ host defaults write PlindoLoginImagePath -string "$WORK/lock.png"
 start_app
 win=$(visible_window_named '^Plindo$') || fail "the main window never showed"
 
-# Window captures: the whole app window, so points are relative to it.
-n=0
-capture() {
-    import -window "$win" "$WORK/win.png" 2>/dev/null || return 1
-    if [ -n "$SHOTS" ]; then
-        n=$((n + 1))
-        mkdir -p "$SHOTS"
-        cp "$WORK/win.png" "$SHOTS/$(printf %03d "$n")-${1:-capture}.png"
-    fi
-}
 crop() { convert "$WORK/win.png" -crop "$3x$4+$1+$2" +repage "$5"; } # x y w h file
 differing() { compare -metric AE -fuzz "$1" "$2" "$3" null: 2>&1 || true; } # fuzz, two images
 # Whether the region x y w h differs in many pixels from image $5, in a fresh capture.
@@ -65,13 +54,6 @@ region_still() {
     capture && crop "$@" "$WORK/still-a.png" && sleep 0.15 && capture && crop "$@" "$WORK/still-b.png" &&
         [ "$(differing 2% "$WORK/still-a.png" "$WORK/still-b.png")" = 0 ]
 }
-# Moves the pointer to a point of the window, read where the window is now.
-point_at() {
-    local WINDOW X Y WIDTH HEIGHT SCREEN
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    xdotool mousemove $((X + $1)) $((Y + $2))
-}
-click() { point_at "$1" "$2" && xdotool click 1; }
 search() {
     click 107 37
     xdotool key --clearmodifiers ctrl+a BackSpace

@@ -225,6 +225,25 @@ drag_file_onto() {
     wait_for 5 grep -q dropped "$WORK/drag.log" || fail "the drop was not taken: $(cat "$WORK/drag.log")"
 }
 
+# The window in $win, as a person sees it: a capture of it in $WORK/win.png (each one also kept
+# in $PLINDO_E2E_SHOTS, when set, for looking at them, named after $1), and the pointer moved to or
+# clicking at a point given relative to it.
+SHOT_COUNT=0
+capture() {
+    import -window "$win" "$WORK/win.png" 2>/dev/null || return 1
+    if [ -n "${PLINDO_E2E_SHOTS:-}" ]; then
+        SHOT_COUNT=$((SHOT_COUNT + 1))
+        mkdir -p "$PLINDO_E2E_SHOTS"
+        cp "$WORK/win.png" "$PLINDO_E2E_SHOTS/$(printf %03d "$SHOT_COUNT")-${1:-capture}.png"
+    fi
+}
+point_at() {
+    local WINDOW X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    xdotool mousemove $((X + $1)) $((Y + $2))
+}
+click() { point_at "$1" "$2" && xdotool click 1; }
+
 # Prints the id of the first visible window whose name matches $1, waiting up to $2 seconds
 # (20 when not given). xdotool's search fails outright when a window goes away while it walks
 # the tree (as the app's windows come and go at launch), so a failed search is tried again.
