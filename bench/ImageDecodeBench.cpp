@@ -9,9 +9,9 @@
 // peak memory can be read per decode kind from the child's resource usage.
 #include "BenchSupport.h"
 #include "core/HeifContainer.h"
-#include "core/HevcPictureDecoder.h"
 #include "core/JpegImageDecoder.h"
 #include "core/WallpaperImageStore.h"
+#include "media/HevcPicture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,8 +92,7 @@ qint64 heicFloor(const QString& file) {
         return 0;
     qint64 tiles = 0;
     for (auto& tile : picture->tiles) {
-        if (!plindo::HevcPictureDecoder::decode(tile.configuration, std::exchange(tile.data, {}),
-                                                true))
+        if (!plindo::HevcPicture::decodes(tile))
             return 0;
         ++tiles;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/HevcTile.h"
+
 #include <QByteArray>
 #include <QList>
 #include <optional>
@@ -28,10 +30,7 @@ public:
         bool fullRange;
     };
     // One HEVC-coded picture.
-    struct Tile {
-        QByteArray configuration; // the 'hvcC' record
-        QByteArray data;          // NAL units with length prefixes
-    };
+    using Tile = HevcTile;
     struct Picture {
         // A single picture is one tile; a grid lists its tiles row by row, all the same size,
         // and the picture is their mosaic cut to `width` × `height` from the top left.

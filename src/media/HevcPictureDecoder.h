@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QByteArray>
-#include <memory>
+#include "media/FFmpegHandles.h"
 
-struct AVFrame;
+#include <QByteArray>
 
 namespace plindo {
 
@@ -13,11 +12,6 @@ namespace plindo {
 // cannot decode at a reduced size, so the whole picture is always built.
 class HevcPictureDecoder {
 public:
-    struct FrameDeleter {
-        void operator()(AVFrame* frame) const;
-    };
-    using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
-
     // Pictures claiming more pixels than this are refused before any is decoded.
     static constexpr long long maxPixels = 100'000'000;
 
@@ -26,7 +20,7 @@ public:
     // decoder's working tables are gone when this returns; only the picture remains. With
     // `strict`, damaged data is an error rather than a concealed picture. Nothing when it does
     // not decode. Safe on any thread.
-    static Frame decode(const QByteArray& configuration, QByteArray data, bool strict);
+    static FrameHandle decode(const QByteArray& configuration, QByteArray data, bool strict);
 };
 
 } // namespace plindo

@@ -1,8 +1,6 @@
-#include "core/HevcPictureDecoder.h"
+#include "media/HevcPictureDecoder.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
 #include <libavutil/mem.h>
 }
 
@@ -10,29 +8,14 @@ extern "C" {
 
 namespace plindo {
 
-void HevcPictureDecoder::FrameDeleter::operator()(AVFrame* frame) const {
-    av_frame_free(&frame);
-}
-
-namespace {
-
-struct CodecContextDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-
-} // namespace
-
-HevcPictureDecoder::Frame HevcPictureDecoder::decode(const QByteArray& configuration,
-                                                     QByteArray data, bool strict) {
+FrameHandle HevcPictureDecoder::decode(const QByteArray& configuration, QByteArray data,
+                                       bool strict) {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_HEVC);
     if (!codec || data.isEmpty() || data.size() > (qsizetype(1) << 30))
         return nullptr;
-    std::unique_ptr<AVCodecContext, CodecContextDeleter> context(avcodec_alloc_context3(codec));
-    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-    Frame frame(av_frame_alloc());
+    CodecHandle context(avcodec_alloc_context3(codec));
+    PacketHandle packet(av_packet_alloc());
+    FrameHandle frame(av_frame_alloc());
     if (!context || !packet || !frame)
         return nullptr;
     if (!configuration.isEmpty()) {
