@@ -1,15 +1,11 @@
 #pragma once
 
+#include "media/MovieWriter.h"
 #include "platform/Result.h"
 
 #include <QString>
 #include <mutex>
 #include <optional>
-
-struct AVCodecContext;
-struct AVFormatContext;
-struct AVPacket;
-struct AVStream;
 
 namespace plindo {
 
@@ -28,21 +24,17 @@ public:
 
     // One encoded packet; `encoder` describes its stream (parameters, parameter sets, time base).
     // A null packet is ignored. Failures are recorded, not returned.
-    void append(const AVPacket* packet, const AVCodecContext* encoder);
+    void append(const EncodedPacket* packet, const HevcEncoder* encoder);
 
     // Completes the movie. Fails with the first recorded failure, with `nothingWritten` when no
     // packet reached the writer, or with the writer's own failure.
     Result<void> finish();
 
 private:
-    void closeWriter();
-
     std::mutex lock;
     // Guarded by `lock`:
     QString outputURL;
-    AVFormatContext* writer = nullptr;
-    AVStream* input = nullptr;
-    bool started = false;
+    MovieWriter writer;
     std::optional<Error> failure;
 };
 
