@@ -1,11 +1,11 @@
 #include "catalog/WallpaperDownloadCenter.h"
 
 #include "catalog/DownloadTransfer.h"
-#include "catalog/MovieCompleteness.h"
 #include "catalog/SystemWallpaperCatalog.h"
 #include "catalog/UrlLoadingError.h"
 #include "catalog/VideoPosterFrame.h"
 #include "catalog/WallpaperDownloadError.h"
+#include "media/MovieCompleteness.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/ToolRunner.h"

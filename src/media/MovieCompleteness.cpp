@@ -1,4 +1,4 @@
-#include "catalog/MovieCompleteness.h"
+#include "media/MovieCompleteness.h"
 
 #include "media/FFmpegHandles.h"
 
