@@ -8,6 +8,7 @@
 #include "app/LoginItemManager.h"
 #include "app/MenuBarManager.h"
 #include "catalog/InstalledStillsScanner.h"
+#include "catalog/RemoteAerialCatalog.h"
 #include "catalog/SystemWallpaperCatalog.h"
 #include "catalog/WallpaperDownloadCenter.h"
 #include "core/WallpaperImageStore.h"
@@ -141,11 +142,14 @@ struct PlindoApp::Parts {
         if (root)
             catalog = std::make_unique<SystemWallpaperCatalog>(platform);
         else
-            // A Linux system ships stills only: no dynamic pictures and no aerials of its own.
+            // A Linux system ships stills only: no dynamic pictures, and aerials only from a
+            // remote catalog the user configures.
             catalog = std::make_unique<SystemWallpaperCatalog>(
-                platform, [roots = shareRoots](const CatalogFolders&) {
+                platform, [this](const CatalogFolders& folders) {
                     SystemWallpaperCatalog::Scanners scanners;
-                    scanners.stills = std::make_unique<InstalledStillsScanner>(roots);
+                    scanners.aerials = std::make_unique<RemoteAerialCatalog>(
+                        folders, *systemInfo, *defaults, aerialCatalogCache, downloadSettings);
+                    scanners.stills = std::make_unique<InstalledStillsScanner>(shareRoots);
                     return scanners;
                 });
         catalog->makeDirectories();
@@ -226,6 +230,7 @@ struct PlindoApp::Parts {
         session = sessionOf(application.arguments());
         auto xdg = std::make_unique<DesktopPaths>(QProcessEnvironment::systemEnvironment());
         shareRoots = installedWallpaperRoots(*xdg);
+        aerialCatalogCache = xdg->cacheDirectory() + QStringLiteral("/AerialCatalog");
         auto hostScreens = std::make_unique<HostScreens>();
         std::unique_ptr<SessionDesktopPictures> pictures;
         if (!session.kind) {
@@ -310,6 +315,8 @@ struct PlindoApp::Parts {
     desktop::SessionDesktopPictures* sessionPictures = nullptr;
     // Where the desktop host finds installed wallpapers: the user's data folder, then the system's.
     QStringList shareRoots;
+    // Where the desktop host keeps the fetched copy of the user's remote aerial catalog.
+    QString aerialCatalogCache;
     // Why this session cannot keep the pair, for the window's status line; empty when it can.
     QString hostNotice;
 

@@ -1,0 +1,78 @@
+#include "catalog/RemoteAerialCatalog.h"
+
+#include "catalog/AerialManifest.h"
+#include "catalog/SystemWallpaperCatalog.h"
+#include "platform/AtomicFile.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+namespace plindo {
+
+namespace {
+
+QByteArray readAll(const QString& path, qint64 limit) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
+        return {};
+    return file.read(limit);
+}
+
+} // namespace
+
+RemoteAerialCatalog::RemoteAerialCatalog(const CatalogFolders& folders,
+                                         const SystemInfo& systemInfo, const UserDefaults& defaults,
+                                         QString cacheFolder, DownloadSettings settings)
+    : defaults_(defaults), cacheFolder_(std::move(cacheFolder)), settings_(std::move(settings)),
+      scanner_(folders, systemInfo, QStringList{cacheFolder_}) {}
+
+std::optional<QUrl> RemoteAerialCatalog::catalogURL() const {
+    const QString text = defaults_.string(catalogURLKey).value_or(QString()).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QUrl url(text, QUrl::StrictMode);
+    // Only an address of its own: never a plain-text fetch, never a file of this machine.
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+bool RemoteAerialCatalog::fetched(const QUrl& url) const {
+    QMutexLocker lock(&fetchLock_);
+    const QString manifest = cacheFolder_ + QStringLiteral("/entries.json");
+    const QString source = cacheFolder_ + QStringLiteral("/source");
+    const QByteArray address = url.toEncoded();
+    if (QFileInfo(manifest).isFile() && readAll(source, 4096) == address)
+        return true;
+    // Another address's copy must not stand in for this one while the fetch runs or if it fails.
+    QFile::remove(manifest);
+    QFile::remove(source);
+    QDir().mkpath(cacheFolder_);
+    DownloadToFileDelegate delegate(manifest, [](double) {});
+    delegate.setCheck([](const QString& file, int statusCode) -> Result<void> {
+        const QByteArray bytes = readAll(file, AerialManifest::maximumFileSize);
+        if (statusCode < 200 || statusCode > 299 || bytes.isEmpty() ||
+            !AerialManifest::parse(bytes, SystemWallpaperCatalog::plindoAerialCategoryID()))
+            return Error::platform(QStringLiteral("The aerial catalog could not be read."));
+        return {};
+    });
+    if (!delegate.run(url, settings_))
+        return false;
+    if (!AtomicFile::write(source, address)) {
+        QFile::remove(manifest);
+        return false;
+    }
+    return true;
+}
+
+QList<SystemWallpaperItem> RemoteAerialCatalog::items() const {
+    const std::optional<QUrl> url = catalogURL();
+    if (!url || !fetched(*url))
+        return {};
+    return scanner_.items();
+}
+
+} // namespace plindo

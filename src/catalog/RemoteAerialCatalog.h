@@ -1,0 +1,45 @@
+#pragma once
+
+#include "catalog/AerialScanner.h"
+#include "catalog/DownloadToFileDelegate.h"
+
+#include <QMutex>
+#include <QUrl>
+#include <optional>
+
+namespace plindo {
+
+class UserDefaults;
+
+// The aerials of a remote catalog the user names: the defaults' `catalogURLKey` holds the https
+// address of an aerial manifest in the wallpaper agent's format. Without one (the default) it
+// lists nothing and fetches nothing. The manifest is fetched once per address into `cacheFolder`
+// (TLS verified, at most the manifest size limit, kept only when it parses) and listed from there,
+// its videos downloaded like any aerial's; a copy from another address is dropped first, so a
+// changed address never shows the old catalog. A failed fetch lists nothing and is tried again at
+// the next listing. Any thread; fetches are one at a time.
+class RemoteAerialCatalog : public WallpaperScanner {
+public:
+    static inline const QString catalogURLKey = QStringLiteral("PlindoAerialCatalogURL");
+
+    RemoteAerialCatalog(const CatalogFolders& folders, const SystemInfo& systemInfo,
+                        const UserDefaults& defaults, QString cacheFolder,
+                        DownloadSettings settings);
+
+    QList<SystemWallpaperItem> items() const override;
+
+    // The configured address when it is a valid https address; none otherwise.
+    std::optional<QUrl> catalogURL() const;
+
+private:
+    // Whether the cache holds the manifest of `url`, fetching it when it does not.
+    bool fetched(const QUrl& url) const;
+
+    const UserDefaults& defaults_;
+    QString cacheFolder_;
+    DownloadSettings settings_;
+    AerialScanner scanner_;
+    mutable QMutex fetchLock_;
+};
+
+} // namespace plindo

@@ -1,0 +1,128 @@
+// The aerials of a remote catalog the user configures, fetched from a loopback HTTPS server.
+
+#include "catalog/RemoteAerialCatalog.h"
+
+#include "CatalogFixture.h"
+#include "support/LoopbackHttpsServer.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+using namespace plindo;
+using namespace plindo::test;
+
+namespace {
+
+QByteArray manifestWith(const QStringList& ids) {
+    QJsonArray assets;
+    for (const QString& id : ids)
+        assets.append(QJsonObject{{"id", id},
+                                  {"shotID", id.toLower() + "_shot"},
+                                  {"url-4K-SDR-240FPS", "https://videos.invalid/" + id + ".mov"}});
+    return QJsonDocument(QJsonObject{{"assets", assets}}).toJson(QJsonDocument::Compact);
+}
+
+class RemoteAerials : public CatalogFixture {
+protected:
+    static void SetUpTestSuite() {
+        certificatesDir_ = new QTemporaryDir;
+        certificates_ = new std::optional<LoopbackCertificates>(
+            LoopbackCertificates::generate(certificatesDir_->path()));
+    }
+    static void TearDownTestSuite() {
+        delete certificates_;
+        delete certificatesDir_;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(certificates_->has_value()) << "openssl could not make the test certificates";
+        server_.emplace(**certificates_);
+        ASSERT_TRUE(server_->isListening());
+        DownloadSettings settings;
+        QFile authority((*certificates_)->caFile);
+        ASSERT_TRUE(authority.open(QIODevice::ReadOnly));
+        settings.extraCertificateAuthorities = authority.readAll();
+        remote_.emplace(folders, host.systemInfo, host.defaults, cache.path() + "/AerialCatalog",
+                        settings);
+    }
+    void configure(const QString& address) {
+        host.defaults.setString(RemoteAerialCatalog::catalogURLKey, address);
+    }
+
+    static inline QTemporaryDir* certificatesDir_ = nullptr;
+    static inline std::optional<LoopbackCertificates>* certificates_ = nullptr;
+    QTemporaryDir cache;
+    std::optional<LoopbackHttpsServer> server_;
+    std::optional<RemoteAerialCatalog> remote_;
+};
+
+TEST_F(RemoteAerials, NoneConfiguredListsNothingAndFetchesNothing) {
+    server_->serve("/entries.json", manifestWith({"A"}));
+    for (const QString& address :
+         {QString(), QStringLiteral("  "),
+          server_->url("/entries.json")
+              .toString()
+              .replace(QStringLiteral("https:"), QStringLiteral("http:")),
+          QStringLiteral("file:///etc/passwd"), QStringLiteral("not a url")}) {
+        configure(address);
+        EXPECT_TRUE(remote_->items().isEmpty()) << address.toStdString();
+    }
+    EXPECT_EQ(server_->totalRequests(), 0);
+}
+
+TEST_F(RemoteAerials, ConfiguredCatalogIsFetchedOnceAndListed) {
+    server_->serve("/entries.json", manifestWith({"A", "B"}));
+    configure(server_->url("/entries.json").toString());
+    const auto aerials = remote_->items();
+    EXPECT_EQ(ids(aerials), (QStringList{"A", "B"}));
+    EXPECT_EQ(names(aerials), (QStringList{"A Shot", "B Shot"}));
+    EXPECT_EQ(aerials.first().download->remoteURL, QUrl("https://videos.invalid/A.mov"));
+    EXPECT_EQ(ids(remote_->items()), (QStringList{"A", "B"}));
+    EXPECT_EQ(server_->requests("/entries.json"), 1) << "a fetched catalog is not fetched again";
+}
+
+TEST_F(RemoteAerials, AChangedAddressNeverShowsTheOldCatalog) {
+    server_->serve("/one.json", manifestWith({"ONE"}));
+    server_->serveStatus("/two.json", 404);
+    configure(server_->url("/one.json").toString());
+    EXPECT_EQ(ids(remote_->items()), QStringList{"ONE"});
+    configure(server_->url("/two.json").toString());
+    EXPECT_TRUE(remote_->items().isEmpty());
+    server_->serve("/two.json", manifestWith({"TWO"}));
+    EXPECT_EQ(ids(remote_->items()), QStringList{"TWO"}) << "a failed fetch is tried again";
+}
+
+TEST_F(RemoteAerials, UnusableAnswersListNothing) {
+    const struct {
+        int status;
+        QByteArray body;
+    } cases[] = {{200, "not json"},
+                 {200, "{\"assets\": 5}"},
+                 {500, manifestWith({"A"})},
+                 {200, QByteArray()}};
+    for (const auto& c : cases) {
+        server_->serveStatus("/entries.json", c.status, c.body);
+        configure(server_->url("/entries.json").toString());
+        EXPECT_TRUE(remote_->items().isEmpty()) << c.status << " " << c.body.toStdString();
+        EXPECT_FALSE(QFile::exists(cache.path() + "/AerialCatalog/entries.json"));
+    }
+}
+
+// The catalog over the remote catalog and the installed stills lists aerials first.
+TEST_F(RemoteAerials, CatalogListsRemoteAerialsBeforeStills) {
+    server_->serve("/entries.json", manifestWith({"A"}));
+    configure(server_->url("/entries.json").toString());
+    RemoteAerialCatalog* remote = &*remote_;
+    SystemWallpaperCatalog desktopCatalog(host.platform, [remote](const CatalogFolders&) {
+        struct Borrowed : WallpaperScanner {
+            explicit Borrowed(const WallpaperScanner& s) : scanner(s) {}
+            QList<SystemWallpaperItem> items() const override { return scanner.items(); }
+            const WallpaperScanner& scanner;
+        };
+        SystemWallpaperCatalog::Scanners scanners;
+        scanners.aerials = std::make_unique<Borrowed>(*remote);
+        return scanners;
+    });
+    EXPECT_EQ(ids(desktopCatalog.items(true)), QStringList{"A"});
+}
+
+} // namespace
