@@ -31,11 +31,16 @@ HostCanvasWindow::HostCanvasWindow(QScreen* screen, const QRectF& frame, QImage 
 HostCanvasWindow::HostCanvasWindow(QScreen* screen, const QRectF& frame, HostVideoPlayer* player)
     : HostCanvasWindow(screen, frame) {
     player_ = player;
-    if (player)
+    if (player) {
         connect(player, &HostVideoPlayer::frameChanged, this, &HostCanvasWindow::frameArrived);
+        updateViewer();
+    }
 }
 
-HostCanvasWindow::~HostCanvasWindow() = default;
+HostCanvasWindow::~HostCanvasWindow() {
+    receivesFrames_ = false;
+    updateViewer();
+}
 
 QRectF HostCanvasWindow::frame() const {
     return QRectF(geometry());
@@ -63,6 +68,7 @@ void HostCanvasWindow::setReceivesFrames(bool receives) {
     receivesFrames_ = receives;
     if (log_)
         log_->write(QStringLiteral("receiving %1 %2").arg(display_).arg(receives ? "on" : "off"));
+    updateViewer();
     frameArrived();
 }
 
@@ -71,16 +77,41 @@ void HostCanvasWindow::setFrameLog(HostFrameLog* log, quint32 display) {
     display_ = display;
 }
 
-void HostCanvasWindow::frameArrived() {
-    if (!player_ || !receivesFrames_)
+QSize HostCanvasWindow::pixelSize() const {
+    return (QSizeF(size()) * devicePixelRatio()).toSize();
+}
+
+void HostCanvasWindow::updateViewer() {
+    const QSize wanted = player_ && receivesFrames_ ? pixelSize() : QSize();
+    if (wanted == viewerSize_)
         return;
-    const QImage frame = player_->currentFrame();
-    if (!frame.isNull() && frame.cacheKey() != shownFrameKey_)
-        update();
+    if (player_ && !viewerSize_.isEmpty())
+        player_->removeViewer(viewerSize_);
+    viewerSize_ = wanted.isEmpty() ? QSize() : wanted;
+    if (player_ && !viewerSize_.isEmpty())
+        player_->addViewer(viewerSize_);
+}
+
+void HostCanvasWindow::frameArrived() {
+    if (!player_ || !receivesFrames_ || viewerSize_.isEmpty())
+        return;
+    HostVideoPlayer::Shown shown = player_->currentFrame(viewerSize_);
+    if (shown.image.isNull() ||
+        (shown.serial == frameSerial_ && shown.image.size() == frame_.size()))
+        return;
+    frame_ = std::move(shown.image);
+    frameSerial_ = shown.serial;
+    frameLoop_ = shown.stamp.loop;
+    frameTimestampUs_ = shown.stamp.timestampUs;
+    update();
 }
 
 void HostCanvasWindow::resizeEvent(QResizeEvent*) {
     scaled_ = {};
+    if (player_) {
+        updateViewer();
+        frameArrived();
+    }
 }
 
 QImage HostCanvasWindow::scaledStill() {
@@ -109,23 +140,29 @@ void HostCanvasWindow::paintEvent(QPaintEvent*) {
     };
 
     if (player_) {
-        HostVideoPlayer::Stamp stamp;
-        const QImage frame = player_->currentFrame(&stamp);
-        if (!frame.isNull() && frame.cacheKey() != shownFrameKey_) {
-            shownFrameKey_ = frame.cacheKey();
+        if (!frame_.isNull() && frameSerial_ != shownSerial_) {
+            shownSerial_ = frameSerial_;
             ++shownFrames_;
             if (log_)
                 log_->write(QStringLiteral("shown %1 %2 %3")
                                 .arg(display_)
-                                .arg(stamp.loop)
-                                .arg(stamp.timestampUs));
+                                .arg(frameLoop_)
+                                .arg(frameTimestampUs_));
         }
-        const QRectF target = coverRect(QSizeF(frame.size()), bounds.size());
-        paintBlackUnless(target, frame);
+        if (frame_.size() == pixelSize()) {
+            // Already at the window's size by the cover rule: a plain copy of opaque pixels.
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(bounds, frame_, QRectF(frame_.rect()));
+            ++paintedImages_;
+            return;
+        }
+        // Made for another size (the window was just resized): scaled until the next frame.
+        const QRectF target = coverRect(QSizeF(frame_.size()), bounds.size());
+        paintBlackUnless(target, frame_);
         if (target.isEmpty())
             return;
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, frame);
+        painter.drawImage(target, frame_);
         ++paintedImages_;
         return;
     }

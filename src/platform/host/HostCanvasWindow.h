@@ -15,7 +15,9 @@ class HostVideoPlayer;
 
 // A canvas window on the host: a frameless raster window of desktop type (on X11) that covers one
 // screen, ignores input and focus, and paints black plus an image or the current frame of a video
-// player by the cover rule. Main thread only.
+// player by the cover rule. A video window asks its player for frames at its own pixel size while
+// it receives them, so a frame is only copied to the screen, never scaled, and it repaints only
+// when a new frame comes. Main thread only.
 class HostCanvasWindow : public QRasterWindow, public CanvasWindow {
     Q_OBJECT
 public:
@@ -49,14 +51,23 @@ private:
 
     // The still image scaled once to the window's pixel size, so repaints only copy pixels.
     QImage scaledStill();
-    // Asks for a repaint when the player's current frame is not the one on screen.
+    QSize pixelSize() const;
+    // Asks the player for frames at the window's pixel size while it receives them, and no more
+    // once it stops, is resized or goes away.
+    void updateViewer();
+    // Takes the player's current frame and asks for a repaint when it is not the one on screen.
     void frameArrived();
 
     QImage image_;
     QImage scaled_;
     QPointer<HostVideoPlayer> player_;
+    QSize viewerSize_; // the size frames are asked for at; empty while none are
     bool receivesFrames_ = true;
-    qint64 shownFrameKey_ = 0; // the cache key of the frame last painted
+    QImage frame_;            // the video frame to paint
+    quint64 frameSerial_ = 0; // its serial in the player
+    quint64 shownSerial_ = 0; // the serial of the frame last painted
+    int frameLoop_ = 0;       // where `frame_` sits in the video, for the frame log
+    qint64 frameTimestampUs_ = 0;
     int paintedImages_ = 0;
     int shownFrames_ = 0;
     HostFrameLog* log_ = nullptr;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "media/VideoDecodeLoop.h"
+#include "media/VideoRenditions.h"
 #include "platform/CanvasWindows.h"
 
 #include <QImage>
 #include <QMutex>
 #include <QObject>
+#include <QSize>
 #include <QUrl>
 #include <atomic>
 #include <condition_variable>
@@ -15,20 +18,21 @@
 
 namespace plindo::host {
 
-// The canvas's looping video: one software decoder thread per player, however many windows show
-// it. It decodes, paces frames by their timestamps and publishes each as the current frame, which
-// every window reads (the QImage is shared, not copied). At the end it drains the decoder, seeks
-// back to the first frame and goes on with the timeline, so the loop point shows neither an empty,
-// black nor repeated frame. Sound is never decoded.
+// The canvas's looping video: one software decoder (media's decode loop, which also loops without a
+// gap or repeat) per player, however many windows show it, and a presenter that paces frames by
+// their timestamps and publishes each as the current frame. Each window asks for its pixel size
+// while it shows frames; the presenter converts every frame once per distinct size, straight to
+// that size by the cover rule and ahead of its time, and windows of one size share the image.
 //
 // Paused, the presenter holds the frame due next and the decoder stops once the queue is full, so
 // neither thread runs nor keeps a timer; resuming shows that held frame at once and restarts the
 // timing from it.
 //
 // Threads: the object lives on the main thread, where `frameChanged` is emitted. The decoder thread
-// owns every FFmpeg object and writes `current_` under `frameMutex_`; `stopping_` and `paused_` are
-// written under `wakeMutex_` (the condition variable's mutex) and are atomic so that a read
-// outside it is sound too.
+// owns the decode loop's FFmpeg objects; the presenter thread converts and publishes, writing the
+// stamp under `frameMutex_` (the images are guarded by `renditions_` itself); `stopping_` and
+// `paused_` are written under `wakeMutex_` (the condition variable's mutex) and are atomic so that
+// a read outside it is sound too.
 class HostFrameLog;
 
 class HostVideoPlayer : public QObject, public CanvasVideoPlayer {
@@ -63,8 +67,25 @@ public:
         qint64 timestampUs = -1;
         int loop = 0;
     };
-    // The latest frame (null before the first one) and, if asked, its stamp. Any thread.
-    QImage currentFrame(Stamp* stamp = nullptr) const;
+    // The latest frame for a window of `pixels` size, by the cover rule (null before the first
+    // one), with its stamp and a serial number that changes with every new frame. Main thread.
+    struct Shown {
+        QImage image;
+        Stamp stamp;
+        quint64 serial = 0;
+    };
+    Shown currentFrame(QSize pixels);
+    // Where the latest frame sits. Any thread.
+    Stamp currentStamp() const;
+
+    // A window starts or stops showing frames at `pixels` size (counted). Main thread.
+    void addViewer(QSize pixels) { renditions_.addSize(pixels); }
+    void removeViewer(QSize pixels) { renditions_.removeSize(pixels); }
+    // Publishes `picture` as the current frame now, as the presenter does at the frame's time
+    // (tests drive windows frame by frame through it). Not while playing.
+    void showFrame(FrameHandle picture, Stamp stamp);
+    // Frame conversions so far: one per frame and distinct window size. For tests.
+    int conversions() const { return renditions_.conversions(); }
 
     // Records pauses and resumes there (may be null). Main thread.
     void setFrameLog(HostFrameLog* log) { log_ = log; }
@@ -80,7 +101,7 @@ signals:
     void frameChanged();
 
 private:
-    struct Pending;
+    using Pending = VideoDecodeLoop::Frame;
     void run();
     // The presenter thread: converts, paces and publishes queued frames until stopped or until
     // the decoder is done and the queue is empty.
@@ -89,14 +110,17 @@ private:
     // false when stopped; sets `resumed` when a pause happened meanwhile.
     bool sleepUntil(std::chrono::steady_clock::time_point deadline, bool& resumed);
     // Makes `frame` the current one unless paused (then it waits for `resume`); false when stopped.
-    bool publish(const QImage& frame, qint64 timestampUs, int loop, bool& resumed);
+    bool publish(VideoRenditions::Prepared frame, Stamp stamp, QImage observed, bool& resumed);
+    // Makes `frame` the current one and tells the windows and the observer (`observed` is the
+    // frame at its own size, made only when there is an observer).
+    void announce(VideoRenditions::Prepared frame, Stamp stamp, QImage observed);
 
     const QUrl url_;
     const Pacing pacing_;
     FrameObserver observer_;
 
+    VideoRenditions renditions_;
     mutable QMutex frameMutex_;
-    QImage current_;
     Stamp currentStamp_;
     HostFrameLog* log_ = nullptr;
     std::atomic<bool> notifyPending_{false};

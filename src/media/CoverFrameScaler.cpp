@@ -1,0 +1,203 @@
+#include "media/CoverFrameScaler.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+namespace plindo {
+
+namespace {
+
+// Buffers per size: the one on screen, the one waiting for its time, one being painted from, and
+// one being written.
+constexpr size_t buffersPerSize = 4;
+
+// The part of a picture that the cover rule shows: its corner and size in the picture's pixels.
+struct Crop {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+Crop coverCrop(const AVFrame* frame, const AVPixFmtDescriptor* desc, QSize size) {
+    const int w = frame->width;
+    const int h = frame->height;
+    const AVRational sar = frame->sample_aspect_ratio;
+    const double pixelAspect = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
+    const double pictureAspect = w * pixelAspect / h;
+    const double sizeAspect = double(size.width()) / size.height();
+    Crop crop{0, 0, w, h};
+    if (pictureAspect > sizeAspect)
+        crop.width = std::clamp(int(std::lround(w * sizeAspect / pictureAspect)), 1, w);
+    else
+        crop.height = std::clamp(int(std::lround(h * pictureAspect / sizeAspect)), 1, h);
+    // Corners on whole chroma samples, so that colour and brightness stay aligned.
+    const int alignX = 1 << desc->log2_chroma_w;
+    const int alignY = 1 << desc->log2_chroma_h;
+    crop.x = (w - crop.width) / 2 / alignX * alignX;
+    crop.y = (h - crop.height) / 2 / alignY * alignY;
+    return crop;
+}
+
+// Points `planes` at the crop's corner in each of the frame's planes; false for formats whose
+// planes cannot be entered at an offset (then the whole picture is used).
+bool cropPlanes(const AVFrame* frame, const AVPixFmtDescriptor* desc, const Crop& crop,
+                const uint8_t* planes[4]) {
+    for (int i = 0; i < 4; ++i)
+        planes[i] = frame->data[i];
+    if (desc->flags & (AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL))
+        return false;
+    for (int i = 0; i < 4 && frame->data[i]; ++i) {
+        if ((desc->flags & AV_PIX_FMT_FLAG_PAL) && i == 1)
+            break; // the palette
+        const AVComponentDescriptor* component = nullptr;
+        for (int c = 0; c < desc->nb_components; ++c) {
+            if (desc->comp[c].plane == i) {
+                component = &desc->comp[c];
+                break;
+            }
+        }
+        if (!component)
+            return false;
+        const int shiftX = (i == 1 || i == 2) ? desc->log2_chroma_w : 0;
+        const int shiftY = (i == 1 || i == 2) ? desc->log2_chroma_h : 0;
+        planes[i] = frame->data[i] + ptrdiff_t(crop.y >> shiftY) * frame->linesize[i] +
+                    ptrdiff_t(crop.x >> shiftX) * component->step;
+    }
+    return true;
+}
+
+// Scales a 4:2:0 picture in its own format first and converts the colours at the target size
+// after: swscale's planar scaling and its unscaled colour conversion are both vectorised, while
+// scaling straight to RGB runs its vertical filter in plain C, at almost twice the cost.
+bool scalesInTwoSteps(AVPixelFormat format) {
+    return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+}
+
+} // namespace
+
+struct CoverFrameScaler::Target {
+    QSize size;
+    ScalerHandle scaler;    // picture (cropped) to the image, or to `scaled` in two steps
+    ScalerHandle converter; // `scaled` to the image, in two steps
+    FrameHandle scaled;     // the picture at the target size in its own format, in two steps
+    QSize source;           // the cropped picture size and format the scalers were made for
+    int sourceFormat = -1;
+    const SwsContext* configured = nullptr;
+    int colorspace = -1;
+    int fullRange = -1;
+    std::vector<QImage> buffers;
+    size_t next = 0;
+
+    // A buffer nobody else holds, so that writing to it neither copies it nor shows through.
+    QImage& freeBuffer() {
+        for (QImage& buffer : buffers) {
+            if (buffer.isDetached())
+                return buffer;
+        }
+        if (buffers.size() < buffersPerSize) {
+            buffers.emplace_back(size, QImage::Format_RGB32);
+            return buffers.back();
+        }
+        QImage& replaced = buffers[next++ % buffers.size()];
+        replaced = QImage(size, QImage::Format_RGB32);
+        return replaced;
+    }
+};
+
+CoverFrameScaler::CoverFrameScaler() = default;
+CoverFrameScaler::~CoverFrameScaler() = default;
+
+CoverFrameScaler::Target& CoverFrameScaler::targetFor(QSize size) {
+    for (Target& target : targets_) {
+        if (target.size == size)
+            return target;
+    }
+    targets_.emplace_back();
+    targets_.back().size = size;
+    return targets_.back();
+}
+
+void CoverFrameScaler::forget(QSize size) {
+    std::erase_if(targets_, [&](const Target& target) { return target.size == size; });
+}
+
+QImage CoverFrameScaler::scale(const AVFrame* frame, QSize size) {
+    if (size.isEmpty() || frame->width <= 0 || frame->height <= 0)
+        return {};
+    const auto* desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+    if (!desc)
+        return {};
+    Crop crop = coverCrop(frame, desc, size);
+    const uint8_t* planes[4];
+    if (!cropPlanes(frame, desc, crop, planes))
+        crop = Crop{0, 0, frame->width, frame->height};
+
+    Target& target = targetFor(size);
+    const auto format = AVPixelFormat(frame->format);
+    if (target.source != QSize(crop.width, crop.height) || target.sourceFormat != format) {
+        // New scalers may reuse the old ones' addresses: their colours are set afresh.
+        target.source = QSize(crop.width, crop.height);
+        target.sourceFormat = format;
+        target.configured = nullptr;
+    }
+    const bool twoSteps = scalesInTwoSteps(format) && QSize(crop.width, crop.height) != size;
+    target.scaler.reset(sws_getCachedContext(
+        target.scaler.release(), crop.width, crop.height, format, size.width(), size.height(),
+        twoSteps ? format : AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!target.scaler)
+        return {};
+    SwsContext* toImage = target.scaler.get();
+    if (twoSteps) {
+        AVFrame* scaled = target.scaled.get();
+        if (!scaled || scaled->format != format) {
+            target.scaled.reset(av_frame_alloc());
+            scaled = target.scaled.get();
+            if (!scaled)
+                return {};
+            scaled->format = format;
+            scaled->width = size.width();
+            scaled->height = size.height();
+            if (av_frame_get_buffer(scaled, 0) < 0) {
+                target.scaled.reset();
+                return {};
+            }
+        }
+        sws_scale(target.scaler.get(), planes, frame->linesize, 0, crop.height, scaled->data,
+                  scaled->linesize);
+        target.converter.reset(sws_getCachedContext(
+            target.converter.release(), size.width(), size.height(), format, size.width(),
+            size.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+        if (!target.converter)
+            return {};
+        toImage = target.converter.get();
+        for (int i = 0; i < 4; ++i)
+            planes[i] = scaled->data[i];
+    }
+    const int colorspace = frame->colorspace == AVCOL_SPC_UNSPECIFIED
+                               ? (frame->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601)
+                               : int(frame->colorspace);
+    const int fullRange = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+    if (toImage != target.configured || colorspace != target.colorspace ||
+        fullRange != target.fullRange) {
+        sws_setColorspaceDetails(toImage, sws_getCoefficients(colorspace), fullRange,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        target.configured = toImage;
+        target.colorspace = colorspace;
+        target.fullRange = fullRange;
+    }
+    // Written through the pool's own reference: while it is the only one, bits() does not copy.
+    QImage& image = target.freeBuffer();
+    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    const int* strides = twoSteps ? target.scaled->linesize : frame->linesize;
+    const int rows = twoSteps ? size.height() : crop.height;
+    sws_scale(toImage, planes, strides, 0, rows, dst, dstStride);
+    return image;
+}
+
+} // namespace plindo

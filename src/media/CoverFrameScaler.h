@@ -1,0 +1,36 @@
+#pragma once
+
+#include "media/FFmpegHandles.h"
+
+#include <QImage>
+#include <QSize>
+#include <vector>
+
+namespace plindo {
+
+// Turns decoded pictures into RGB32 images of a given pixel size by the cover rule: the centred
+// part of the picture that has the size's aspect (the picture's pixel aspect counted) is scaled to
+// fill it, cropping one axis evenly on both sides. Crop, scale and colour conversion are one
+// swscale pass straight into the image, so nothing scales or copies the picture again. Each size
+// keeps its scaler and a few image buffers, reused once nobody holds them (a fresh 8 MB buffer per
+// 1080p frame would cost page faults on every frame). One thread at a time.
+class CoverFrameScaler {
+public:
+    CoverFrameScaler();
+    ~CoverFrameScaler();
+    CoverFrameScaler(const CoverFrameScaler&) = delete;
+    CoverFrameScaler& operator=(const CoverFrameScaler&) = delete;
+
+    // `frame` at `size`; null when the size is empty or the picture cannot be converted.
+    QImage scale(const AVFrame* frame, QSize size);
+    // Drops the scaler and buffers kept for `size` (no window shows that size any more).
+    void forget(QSize size);
+
+private:
+    struct Target;
+    Target& targetFor(QSize size);
+
+    std::vector<Target> targets_;
+};
+
+} // namespace plindo
