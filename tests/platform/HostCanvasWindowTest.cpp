@@ -1,7 +1,9 @@
 #include "platform/host/HostCanvasWindow.h"
 
 #include "platform/host/HostCanvasWindowFactory.h"
+#include "platform/host/HostVideoPlayer.h"
 #include "support/Await.h"
+#include "support/TestPictures.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -89,6 +91,102 @@ TEST(HostCanvasWindowTest, blackWhereNothingOpaqueIsDrawn) {
         const QImage shot = grab(*qt);
         for (QPoint p : {QPoint(1, 1), QPoint(160, 100), QPoint(318, 198)})
             EXPECT_EQ(shot.pixelColor(p).name(), QColor(Qt::black).name()) << c.name;
+    }
+}
+
+TEST(HostCanvasWindowTest, videoFramesAreConvertedOncePerSizeAndPaintedOnlyWhenNew) {
+    // Frames are handed to the player by hand, one at a time, so nothing depends on timing.
+    const struct {
+        const char* name;
+        std::vector<QRectF> displays;
+        int covered; // windows, from the last, that stop receiving frames
+        int conversionsPerFrame;
+    } cases[] = {
+        {"two displays of one size", {{0, 0, 640, 360}, {640, 0, 640, 360}}, 0, 1},
+        {"two sizes", {{0, 0, 640, 360}, {640, 0, 320, 240}}, 0, 2},
+        {"one of two sizes covered", {{0, 0, 640, 360}, {640, 0, 320, 240}}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        HostVideoPlayer player{QUrl()};
+        HostCanvasWindowFactory factory;
+        std::vector<std::unique_ptr<CanvasWindow>> windows;
+        std::vector<HostCanvasWindow*> shown;
+        for (const QRectF& frame : c.displays) {
+            windows.push_back(factory.createVideoWindow(displayAt(frame), player));
+            windows.back()->orderFront();
+            shown.push_back(dynamic_cast<HostCanvasWindow*>(windows.back().get()));
+        }
+        for (int i = 0; i < c.covered; ++i)
+            windows[windows.size() - 1 - i]->setReceivesFrames(false);
+        const size_t seen = shown.size() - size_t(c.covered);
+        auto allShow = [&](int frames) {
+            return waitUntil([&] {
+                for (size_t i = 0; i < seen; ++i) {
+                    if (shown[i]->shownFrames() < frames)
+                        return false;
+                }
+                return true;
+            });
+        };
+
+        for (int frame = 1; frame <= 2; ++frame) {
+            player.showFrame(test::twoColourPicture(QSize(320, 180), Qt::red, Qt::blue),
+                             HostVideoPlayer::Stamp{frame * 33333, 0});
+            ASSERT_TRUE(allShow(frame)) << c.name;
+            EXPECT_EQ(player.conversions(), frame * c.conversionsPerFrame) << c.name;
+
+            // The same frame announced again, or a window told again to receive, paints nothing.
+            std::vector<int> painted;
+            for (HostCanvasWindow* window : shown)
+                painted.push_back(window->paintedImages());
+            emit player.frameChanged();
+            for (size_t i = 0; i < seen; ++i)
+                windows[i]->setReceivesFrames(true);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(waitUntil(
+                [&] {
+                    for (size_t i = 0; i < shown.size(); ++i) {
+                        if (shown[i]->paintedImages() != painted[i])
+                            return true;
+                    }
+                    return false;
+                },
+                200))
+                << c.name << ": a repaint without a new frame";
+            for (size_t i = 0; i < shown.size(); ++i)
+                EXPECT_EQ(shown[i]->shownFrames(), i < seen ? frame : 0) << c.name << " " << i;
+            EXPECT_EQ(player.conversions(), frame * c.conversionsPerFrame) << c.name;
+        }
+    }
+}
+
+TEST(HostCanvasWindowTest, drawsVideoFramesByTheCoverRule) {
+    // A 1000 × 500 frame, left half red, right half blue, on 1920 × 1080: as with a still image,
+    // the boundary lands at x = 960 and nothing black shows.
+    HostVideoPlayer player{QUrl()};
+    HostCanvasWindowFactory factory;
+    auto window = factory.createVideoWindow(displayAt(QRectF(0, 0, 1920, 1080)), player);
+    auto* qt = dynamic_cast<HostCanvasWindow*>(window.get());
+    window->orderFront();
+    player.showFrame(test::twoColourPicture(QSize(1000, 500), Qt::red, Qt::blue),
+                     HostVideoPlayer::Stamp{0, 0});
+    ASSERT_TRUE(waitUntil([&] { return qt->shownFrames() > 0; }));
+
+    const QImage shot = grab(*qt);
+    ASSERT_EQ(shot.size(), QSize(1920, 1080));
+    const struct {
+        QPoint at;
+        QColor color;
+    } probes[] = {
+        {{2, 2}, Qt::red},      {{940, 540}, Qt::red}, {{2, 1077}, Qt::red},
+        {{980, 540}, Qt::blue}, {{1917, 2}, Qt::blue}, {{1917, 1077}, Qt::blue},
+    };
+    for (const auto& p : probes) {
+        const QColor got = shot.pixelColor(p.at);
+        EXPECT_TRUE(std::abs(got.red() - p.color.red()) <= 8 &&
+                    std::abs(got.green() - p.color.green()) <= 8 &&
+                    std::abs(got.blue() - p.color.blue()) <= 8)
+            << p.at.x() << "," << p.at.y() << ": " << got.name().toStdString();
     }
 }
 

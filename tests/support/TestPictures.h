@@ -1,0 +1,47 @@
+#pragma once
+
+#include "media/FFmpegHandles.h"
+
+#include <QColor>
+#include <QSize>
+#include <array>
+
+namespace plindo::test {
+
+// A decoded 4:2:0 picture as a video decoder hands it out: `left` left of column `split` (even;
+// the middle when negative), `right` from there on, in limited-range BT.601, with pixel aspect
+// `sar`. Header-only, for tests that link the media module.
+inline FrameHandle twoColourPicture(QSize size, QColor left, QColor right, AVRational sar = {1, 1},
+                                    int split = -1) {
+    FrameHandle frame(av_frame_alloc());
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = size.width();
+    frame->height = size.height();
+    frame->sample_aspect_ratio = sar;
+    frame->colorspace = AVCOL_SPC_SMPTE170M;
+    frame->color_range = AVCOL_RANGE_MPEG;
+    if (split < 0)
+        split = size.width() / 2;
+    if (av_frame_get_buffer(frame.get(), 0) < 0)
+        return {};
+    auto yuv = [](QColor c) {
+        const double r = c.red(), g = c.green(), b = c.blue();
+        return std::array<uint8_t, 3>{uint8_t(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255),
+                                      uint8_t(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255),
+                                      uint8_t(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255)};
+    };
+    const auto l = yuv(left), r = yuv(right);
+    for (int plane = 0; plane < 3; ++plane) {
+        const int shift = plane == 0 ? 0 : 1;
+        const int w = (size.width() + shift) >> shift;
+        const int h = (size.height() + shift) >> shift;
+        for (int y = 0; y < h; ++y) {
+            uint8_t* row = frame->data[plane] + ptrdiff_t(y) * frame->linesize[plane];
+            for (int x = 0; x < w; ++x)
+                row[x] = ((x << shift) < split ? l : r)[plane];
+        }
+    }
+    return frame;
+}
+
+} // namespace plindo::test
