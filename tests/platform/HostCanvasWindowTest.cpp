@@ -24,6 +24,27 @@ plindo::Display displayAt(QRectF frame) {
     return plindo::Display{1, frame, 1.0};
 }
 
+// Checks a 1920 × 1080 shot of a picture, red on its left half and blue on its right, drawn by the
+// cover rule: red up to x = `redTo`, blue from x = `blueFrom`, and no corner black (each channel
+// within `tolerance` of the colour).
+void expectRedThenBlue(const QImage& shot, int redTo, int blueFrom, int tolerance) {
+    ASSERT_EQ(shot.size(), QSize(1920, 1080));
+    const struct {
+        QPoint at;
+        QColor color;
+    } probes[] = {
+        {{2, 2}, Qt::red},           {{redTo, 540}, Qt::red}, {{2, 1077}, Qt::red},
+        {{blueFrom, 540}, Qt::blue}, {{1917, 2}, Qt::blue},   {{1917, 1077}, Qt::blue},
+    };
+    for (const auto& p : probes) {
+        const QColor got = shot.pixelColor(p.at);
+        EXPECT_TRUE(std::abs(got.red() - p.color.red()) <= tolerance &&
+                    std::abs(got.green() - p.color.green()) <= tolerance &&
+                    std::abs(got.blue() - p.color.blue()) <= tolerance)
+            << p.at.x() << "," << p.at.y() << ": " << got.name().toStdString();
+    }
+}
+
 TEST(HostCanvasWindowTest, isAnInputlessFramelessDesktopWindowCoveringTheDisplay) {
     HostCanvasWindowFactory factory;
     const QRectF frame(0, 0, 640, 360);
@@ -57,17 +78,7 @@ TEST(HostCanvasWindowTest, drawsTheImageByTheCoverRule) {
     window->orderFront();
     ASSERT_TRUE(waitUntil([&] { return qt->paintedImages() > 0; }));
 
-    const QImage shot = grab(*qt);
-    ASSERT_EQ(shot.size(), QSize(1920, 1080));
-    const struct {
-        QPoint at;
-        QColor color;
-    } probes[] = {
-        {{2, 2}, Qt::red},      {{950, 540}, Qt::red}, {{2, 1077}, Qt::red},
-        {{970, 540}, Qt::blue}, {{1917, 2}, Qt::blue}, {{1917, 1077}, Qt::blue},
-    };
-    for (const auto& p : probes)
-        EXPECT_EQ(shot.pixelColor(p.at).name(), p.color.name()) << p.at.x() << "," << p.at.y();
+    expectRedThenBlue(grab(*qt), 950, 970, 0);
 }
 
 TEST(HostCanvasWindowTest, blackWhereNothingOpaqueIsDrawn) {
@@ -172,22 +183,8 @@ TEST(HostCanvasWindowTest, drawsVideoFramesByTheCoverRule) {
                      HostVideoPlayer::Stamp{0, 0});
     ASSERT_TRUE(waitUntil([&] { return qt->shownFrames() > 0; }));
 
-    const QImage shot = grab(*qt);
-    ASSERT_EQ(shot.size(), QSize(1920, 1080));
-    const struct {
-        QPoint at;
-        QColor color;
-    } probes[] = {
-        {{2, 2}, Qt::red},      {{940, 540}, Qt::red}, {{2, 1077}, Qt::red},
-        {{980, 540}, Qt::blue}, {{1917, 2}, Qt::blue}, {{1917, 1077}, Qt::blue},
-    };
-    for (const auto& p : probes) {
-        const QColor got = shot.pixelColor(p.at);
-        EXPECT_TRUE(std::abs(got.red() - p.color.red()) <= 8 &&
-                    std::abs(got.green() - p.color.green()) <= 8 &&
-                    std::abs(got.blue() - p.color.blue()) <= 8)
-            << p.at.x() << "," << p.at.y() << ": " << got.name().toStdString();
-    }
+    // Converted from limited-range colours: each channel within a few levels.
+    expectRedThenBlue(grab(*qt), 940, 980, 8);
 }
 
 } // namespace
