@@ -82,7 +82,8 @@ qint64 jpegFloor(const QString& file) {
     return pixels;
 }
 
-// The floor for HEIC: the HEVC decode of the primary picture's tiles alone.
+// The floor for HEIC: the HEVC decode of the primary picture's tiles (and its transparency's)
+// alone.
 qint64 heicFloor(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -90,13 +91,14 @@ qint64 heicFloor(const QString& file) {
     auto picture = plindo::HeifContainer::primaryPicture(f.readAll());
     if (!picture)
         return 0;
-    qint64 tiles = 0;
-    for (auto& tile : picture->tiles) {
+    QList<plindo::HevcTile> tiles = picture->tiles;
+    if (picture->alpha)
+        tiles += picture->alpha->tiles;
+    for (const plindo::HevcTile& tile : tiles) {
         if (!plindo::HevcPicture::decodes(tile))
             return 0;
-        ++tiles;
     }
-    return tiles;
+    return tiles.size();
 }
 
 // One decode of `file` by `mode`; returns the pixel count it produced (0 on failure).
@@ -234,15 +236,21 @@ bool save(VipsImage* image, const QString& file) {
 }
 
 bool generate(const QDir& dir) {
-    // A 6000 × 4000 (24 MP) photo, a 12 MP HEIC of the same kind, and a 16000 × 8000 panorama.
+    // A 6000 × 4000 (24 MP) photo, a 12 MP HEIC of the same kind, the same with transparency in
+    // broad shapes, and a 16000 × 8000 panorama.
     VipsImage* big = photo(6000, 4000);
     VipsImage* mid = photo(4243, 2828);
     VipsImage* panorama = photo(16000, 8000);
+    VipsImage *opacity = nullptr, *translucent = nullptr;
+    if (mid &&
+        vips_perlin(&opacity, 4243, 2828, "cell_size", 256, "uchar", TRUE, "seed", 9, nullptr) == 0)
+        vips_bandjoin2(mid, opacity, &translucent, nullptr);
     const bool ok = save(big, dir.filePath("photo24.jpg") + "[Q=90]") &&
                     save(mid, dir.filePath("photo12.heic") + "[Q=60]") &&
+                    save(translucent, dir.filePath("photo12alpha.heic") + "[Q=60]") &&
                     save(panorama, dir.filePath("panorama.jpg") + "[Q=90]") &&
                     save(panorama, dir.filePath("panorama.png") + "[compression=1]");
-    for (VipsImage* i : {big, mid, panorama})
+    for (VipsImage* i : {big, mid, panorama, opacity, translucent})
         if (i)
             g_object_unref(i);
     return ok;
@@ -300,7 +308,8 @@ int main(int argc, char** argv) {
         const char* name;
         QString file;
     } inputs[] = {{"jpeg24mp", dir.filePath("photo24.jpg")},
-                  {"heic12mp", dir.filePath("photo12.heic")}};
+                  {"heic12mp", dir.filePath("photo12.heic")},
+                  {"heic12mp_alpha", dir.filePath("photo12alpha.heic")}};
     for (const auto& in : inputs) {
         const double ours = childMs(self, "ours", in.file, log);
         const double vips = childMs(self, "vips", in.file, log);

@@ -216,53 +216,11 @@ std::optional<QList<Association>> associationsOf(const QList<Box>& iprp, quint32
     return found;
 }
 
-// Whether an auxiliary picture holding transparency belongs to `item` ('auxl' references).
-bool hasTransparency(const Box* iref, quint32 item, const QList<Box>& properties,
-                     const QList<Box>& iprp) {
+// The references of `type` in the file's 'iref' box, each as (from, to).
+std::optional<QList<std::pair<quint32, quint32>>> referencesOf(const Box* iref, quint32 type) {
+    QList<std::pair<quint32, quint32>> found;
     if (!iref)
-        return false;
-    auto box = fullBox(iref->body);
-    if (!box)
-        return true; // cannot tell: leave it to libheif
-    const auto references = boxesIn(box->payload.rest());
-    if (!references)
-        return true;
-    for (const Box& reference : *references) {
-        if (reference.type != fourcc("auxl"))
-            continue;
-        Reader r{reference.body};
-        const quint32 from = box->version == 0 ? r.u16() : r.u32();
-        const quint32 count = r.u16();
-        bool toItem = false;
-        for (quint32 i = 0; i < count && r.ok; ++i)
-            toItem = (box->version == 0 ? r.u16() : r.u32()) == item || toItem;
-        if (!r.ok)
-            return true;
-        if (!toItem)
-            continue;
-        const auto associations = associationsOf(iprp, from);
-        if (!associations)
-            return true;
-        for (const Association& a : *associations) {
-            if (a.index < 1 || a.index > properties.size())
-                continue;
-            const Box& property = properties[a.index - 1];
-            if (property.type == fourcc("auxC") && property.body.size() > 4) {
-                const QByteArrayView urn = property.body.sliced(4);
-                if (urn.startsWith("urn:mpeg:hevc:2015:auxid:1") ||
-                    urn.startsWith("urn:mpeg:mpegB:cicp:systems:auxiliary:alpha"))
-                    return true;
-            }
-        }
-    }
-    return false;
-}
-
-// The items the file's 'iref' box lists as `type` references from `item`, in order.
-std::optional<QList<quint32>> referencesFrom(const Box* iref, quint32 type, quint32 item) {
-    QList<quint32> to;
-    if (!iref)
-        return to;
+        return found;
     auto box = fullBox(iref->body);
     if (!box)
         return std::nullopt;
@@ -275,13 +233,56 @@ std::optional<QList<quint32>> referencesFrom(const Box* iref, quint32 type, quin
         Reader r{reference.body};
         const quint32 from = box->version == 0 ? r.u16() : r.u32();
         const quint32 count = r.u16();
-        for (quint32 i = 0; i < count && r.ok; ++i) {
-            const quint32 id = box->version == 0 ? r.u16() : r.u32();
-            if (from == item)
-                to.append(id);
-        }
-        if (!r.ok)
+        for (quint32 i = 0; i < count && r.ok; ++i)
+            found.append({from, box->version == 0 ? r.u16() : r.u32()});
+        if (!r.ok || found.size() > HeifContainer::maxBoxes)
             return std::nullopt;
+    }
+    return found;
+}
+
+bool isAlphaUrn(const Box& property) {
+    if (property.type != fourcc("auxC") || property.body.size() <= 4)
+        return false;
+    const QByteArrayView urn = property.body.sliced(4);
+    return urn.startsWith("urn:mpeg:hevc:2015:auxid:1") ||
+           urn.startsWith("urn:mpeg:mpegB:cicp:systems:auxiliary:alpha");
+}
+
+// The auxiliary item that holds `item`'s transparency ('auxl' reference, alpha 'auxC'): none
+// (0), its id, or nothing when the boxes cannot be read or there are several.
+std::optional<quint32> alphaItemOf(const Box* iref, quint32 item, const QList<Box>& properties,
+                                   const QList<Box>& iprp) {
+    const auto references = referencesOf(iref, fourcc("auxl"));
+    if (!references)
+        return std::nullopt;
+    quint32 found = 0;
+    for (const auto& [from, to] : *references) {
+        if (to != item)
+            continue;
+        const auto associations = associationsOf(iprp, from);
+        if (!associations)
+            return std::nullopt;
+        for (const Association& a : *associations) {
+            if (a.index < 1 || a.index > properties.size() || !isAlphaUrn(properties[a.index - 1]))
+                continue;
+            if (found != 0 && found != from)
+                return std::nullopt;
+            found = from;
+        }
+    }
+    return found;
+}
+
+// The items the file's 'iref' box lists as `type` references from `item`, in order.
+std::optional<QList<quint32>> referencesFrom(const Box* iref, quint32 type, quint32 item) {
+    const auto references = referencesOf(iref, type);
+    if (!references)
+        return std::nullopt;
+    QList<quint32> to;
+    for (const auto& [from, target] : *references) {
+        if (from == item)
+            to.append(target);
     }
     return to;
 }
@@ -348,6 +349,7 @@ struct Items {
             case fourcc("ispe"):
             case fourcc("pixi"):
             case fourcc("pasp"):
+            case fourcc("auxC"):
                 break;
             default:
                 // A crop, a layer selection or anything else that changes what is shown.
@@ -372,6 +374,52 @@ struct Items {
             return std::nullopt;
         tile.data = std::move(*coded);
         return tile;
+    }
+
+    // The coded form of `item`, a single HEVC picture or a grid of them; its transforms and
+    // colour go into `picture`, and an item that has transforms without one is not read.
+    std::optional<HeifContainer::Coded> coded(quint32 item, HeifContainer::Picture* picture) const {
+        HeifContainer::Coded coded;
+        const std::optional<quint32> type = itemType(iinf->body, item);
+        if (type == fourcc("hvc1")) {
+            HeifContainer::Tile tile;
+            if (!readProperties(item, picture, &tile))
+                return std::nullopt;
+            auto bytes = data(item);
+            if (!bytes)
+                return std::nullopt;
+            tile.data = std::move(*bytes);
+            coded.tiles.append(std::move(tile));
+            return coded;
+        }
+        if (type != fourcc("grid") || !readProperties(item, picture, nullptr))
+            return std::nullopt;
+
+        const auto descriptor = data(item);
+        if (!descriptor)
+            return std::nullopt;
+        Reader grid{*descriptor};
+        const quint32 version = grid.u8();
+        const int fieldSize = (grid.u8() & 1) ? 4 : 2;
+        coded.rows = int(grid.u8()) + 1;
+        coded.columns = int(grid.u8()) + 1;
+        const quint64 width = grid.read(fieldSize);
+        const quint64 height = grid.read(fieldSize);
+        if (!grid.ok || version != 0 || width == 0 || height == 0 ||
+            width * height > HeifContainer::maxPixels)
+            return std::nullopt;
+        coded.width = int(width);
+        coded.height = int(height);
+        const auto tileItems = referencesFrom(iref, fourcc("dimg"), item);
+        if (!tileItems || tileItems->size() != coded.rows * coded.columns)
+            return std::nullopt;
+        for (quint32 tileItem : *tileItems) {
+            auto codedTile = tile(tileItem);
+            if (!codedTile)
+                return std::nullopt;
+            coded.tiles.append(std::move(*codedTile));
+        }
+        return coded;
     }
 };
 
@@ -425,47 +473,24 @@ std::optional<HeifContainer::Picture> HeifContainer::primaryPicture(const QByteA
         return std::nullopt;
     items.iprp = std::move(*iprp);
     items.properties = std::move(*properties);
-    if (hasTransparency(items.iref, primary, items.properties, items.iprp))
+    const std::optional<quint32> alpha =
+        alphaItemOf(items.iref, primary, items.properties, items.iprp);
+    if (!alpha)
         return std::nullopt;
 
     Picture picture;
-    const std::optional<quint32> type = itemType(items.iinf->body, primary);
-    if (type == fourcc("hvc1")) {
-        Tile tile;
-        if (!items.readProperties(primary, &picture, &tile))
+    auto coded = items.coded(primary, &picture);
+    if (!coded)
+        return std::nullopt;
+    static_cast<Coded&>(picture) = std::move(*coded);
+    if (*alpha != 0) {
+        // Transparency stored premultiplied ('prem' from the picture to its alpha) is libheif's.
+        const auto premultiplied = referencesFrom(items.iref, fourcc("prem"), primary);
+        if (!premultiplied || premultiplied->contains(*alpha))
             return std::nullopt;
-        auto coded = items.data(primary);
-        if (!coded)
+        picture.alpha = items.coded(*alpha, nullptr);
+        if (!picture.alpha)
             return std::nullopt;
-        tile.data = std::move(*coded);
-        picture.tiles.append(std::move(tile));
-        return picture;
-    }
-    if (type != fourcc("grid") || !items.readProperties(primary, &picture, nullptr))
-        return std::nullopt;
-
-    const auto descriptor = items.data(primary);
-    if (!descriptor)
-        return std::nullopt;
-    Reader grid{*descriptor};
-    const quint32 version = grid.u8();
-    const int fieldSize = (grid.u8() & 1) ? 4 : 2;
-    picture.rows = int(grid.u8()) + 1;
-    picture.columns = int(grid.u8()) + 1;
-    const quint64 width = grid.read(fieldSize);
-    const quint64 height = grid.read(fieldSize);
-    if (!grid.ok || version != 0 || width == 0 || height == 0 || width * height > maxPixels)
-        return std::nullopt;
-    picture.width = int(width);
-    picture.height = int(height);
-    const auto tileItems = referencesFrom(items.iref, fourcc("dimg"), primary);
-    if (!tileItems || tileItems->size() != picture.rows * picture.columns)
-        return std::nullopt;
-    for (quint32 item : *tileItems) {
-        auto tile = items.tile(item);
-        if (!tile)
-            return std::nullopt;
-        picture.tiles.append(std::move(*tile));
     }
     return picture;
 }

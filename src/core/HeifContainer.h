@@ -11,8 +11,9 @@ namespace plindo {
 // Reads what decoding a HEIF file's primary picture takes straight from its item boxes, for
 // the common case of one HEVC-coded picture, so that the picture can go from the decoder to
 // the target size without libheif's full-size RGB copy: a single HEVC picture or a grid of
-// them, as cameras write. Anything else (overlays, transparency, crops, unknown essential
-// properties, other codecs) is left to libheif.
+// them, as cameras write, with the auxiliary picture that holds its transparency when it has one.
+// Anything else (overlays, premultiplied transparency, crops, unknown essential properties,
+// other codecs) is left to libheif.
 //
 // The file is untrusted: every size and offset is checked against the bytes present, and
 // counts are bounded.
@@ -31,7 +32,8 @@ public:
     };
     // One HEVC-coded picture.
     using Tile = HevcTile;
-    struct Picture {
+    // The coded form of one picture item.
+    struct Coded {
         // A single picture is one tile; a grid lists its tiles row by row, all the same size,
         // and the picture is their mosaic cut to `width` × `height` from the top left.
         QList<Tile> tiles;
@@ -39,8 +41,13 @@ public:
         int columns = 1;
         int width = 0; // 0 for a single picture: the decoded size
         int height = 0;
+    };
+    struct Picture : Coded {
         QList<Transform> transforms; // in the order they apply
         std::optional<ColourMatrix> matrix;
+        // The transparency, straight (not premultiplied): the luma of this monochrome picture,
+        // which covers the same area as the picture and takes the same transforms.
+        std::optional<Coded> alpha;
     };
 
     // The primary picture of the HEIF file `file`, when it is one this reader can hand to a

@@ -24,6 +24,10 @@ HeifContainer::ColourMatrix matrixFor(const HeifContainer::Picture& picture,
     return {coded.coefficients.value_or(6), coded.fullRange.value_or(true)};
 }
 
+HevcPicture decodeCoded(HeifContainer::Coded& coded) {
+    return HevcPicture::decode(coded.tiles, {coded.rows, coded.columns, coded.width, coded.height});
+}
+
 QImage transformed(QImage image, const QList<HeifContainer::Transform>& transforms) {
     for (const HeifContainer::Transform& t : transforms) {
         if (t.kind == HeifContainer::Transform::rotate && t.value != 0)
@@ -45,18 +49,23 @@ std::optional<Result<QImage>> HeifImageDecoder::decode(const QString& path, int 
     if (!picture)
         return std::nullopt;
 
-    HevcPicture decoded = HevcPicture::decode(
-        picture->tiles, {picture->rows, picture->columns, picture->width, picture->height});
-    if (decoded.status() == HevcPicture::Status::unsupported)
-        return std::nullopt;
-    if (decoded.status() == HevcPicture::Status::damaged)
-        return Result<QImage>(Error::of(ImageDecodeError::unreadable));
+    HevcPicture decoded = decodeCoded(*picture);
+    std::optional<HevcPicture> alpha;
+    if (picture->alpha)
+        alpha = decodeCoded(*picture->alpha);
+    for (const HevcPicture* part : {&decoded, alpha ? &*alpha : nullptr}) {
+        if (part && part->status() == HevcPicture::Status::unsupported)
+            return std::nullopt;
+        if (part && part->status() == HevcPicture::Status::damaged)
+            return Result<QImage>(Error::of(ImageDecodeError::unreadable));
+    }
     const int width = decoded.width(), height = decoded.height();
     const double scale = std::min(1.0, double(std::max(1, maxPixelSize)) / std::max(width, height));
     const QSize target(std::max(1, int(std::lround(width * scale))),
                        std::max(1, int(std::lround(height * scale))));
     const HeifContainer::ColourMatrix matrix = matrixFor(*picture, decoded);
-    std::optional<QImage> image = decoded.toImage(target, matrix.coefficients, matrix.fullRange);
+    std::optional<QImage> image =
+        decoded.toImage(target, matrix.coefficients, matrix.fullRange, alpha ? &*alpha : nullptr);
     if (!image)
         return std::nullopt;
     if (image->isNull())

@@ -15,7 +15,8 @@ namespace plindo {
 class HeifImageDecoder {
 public:
     // The primary picture of the HEIF file at `path`, its longer side at most `maxPixelSize`
-    // (never enlarged), with the file's rotation and mirroring applied, as RGB32 in sRGB;
+    // (never enlarged), with the file's rotation and mirroring applied, as RGB32 in sRGB (ARGB32,
+    // not premultiplied, when the file holds its transparency in an auxiliary alpha picture);
     // `ImageDecodeError::unreadable` when its coded data is damaged. Nothing when the file is
     // not one this decoder reads (see `HeifContainer`), which is then libheif's to decode.
     // Synchronous; safe on any thread.

@@ -2,6 +2,7 @@
 
 #include "core/HeifContainer.h"
 #include "core/ImageDecodeError.h"
+#include "core/Vips.h"
 #include "core/WallpaperImageStore.h"
 
 #include <QFile>
@@ -159,17 +160,82 @@ TEST_F(HeifImageDecoderTest, everyChromaLayoutDecodesDownsampledWithItsColours) 
     }
 }
 
-TEST_F(HeifImageDecoderTest, transparencyIsLeftToLibheifAndKept) {
-    const QString file = path("glass.heic");
-    ASSERT_TRUE(writeHeic(file, scene(QImage::Format_ARGB32, 128), "420"));
-    EXPECT_FALSE(HeifImageDecoder::decode(file, 1800));
-    const auto image = WallpaperImageStore::decodeDownsampledImage(file, 1800);
+// libvips' thumbnail of `file` (through libheif), as the general image path makes it.
+QImage libvipsReference(const QString& file, int maxPixelSize) {
+    VipsImage* thumbnail = nullptr;
+    if (!Vips::ready() ||
+        vips_thumbnail(Vips::fileName(file).constData(), &thumbnail, maxPixelSize, "height",
+                       maxPixelSize, "size", VIPS_SIZE_DOWN, nullptr) != 0)
+        return {};
+    VipsRef owned(thumbnail);
+    if (vips_image_get_bands(thumbnail) != 4 ||
+        vips_image_get_format(thumbnail) != VIPS_FORMAT_UCHAR)
+        return {};
+    size_t length = 0;
+    void* pixels = vips_image_write_to_memory(thumbnail, &length);
+    const int width = vips_image_get_width(thumbnail), height = vips_image_get_height(thumbnail);
+    return QImage(static_cast<uchar*>(pixels), width, height, qsizetype(width) * 4,
+                  QImage::Format_RGBA8888, g_free, pixels)
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+// The scene with its transparency rising from left to right, from 0 to 255.
+QImage fadingScene() {
+    QImage image = scene(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = (row[x] & 0xffffff) | QRgb(x * 255 / (image.width() - 1)) << 24;
+    }
+    return image;
+}
+
+TEST_F(HeifImageDecoderTest, transparencyIsDecodedOnOurPathAsLibvipsDecodesIt) {
+    const QString glass = path("glass.heic");
+    ASSERT_TRUE(writeHeic(glass, scene(QImage::Format_ARGB32, 128), "420"));
+    EXPECT_TRUE(HeifImageDecoder::decode(glass, 1800)); // not left to libheif
+    const auto image = WallpaperImageStore::decodeDownsampledImage(glass, 1800);
     ASSERT_TRUE(image.ok());
     EXPECT_EQ(image->size(), QSize(800, 400)); // never enlarged
     EXPECT_EQ(image->format(), QImage::Format_ARGB32);
     const QColor red = image->pixelColor(200, 300);
     EXPECT_NEAR(red.alpha(), 128, 4);
     EXPECT_GT(red.red(), 230);
+
+    const struct {
+        const char* name;
+        QImage picture;
+        int maxPixelSize;
+    } cases[] = {{"half", scene(QImage::Format_ARGB32, 128), 1800},
+                 {"fading", fadingScene(), 1800},
+                 {"fadingHalved", fadingScene(), 400}};
+    for (const auto& c : cases) {
+        const QString file = path(QString("%1.heic").arg(c.name));
+        ASSERT_TRUE(writeHeic(file, c.picture, "420")) << c.name;
+        const auto ours = HeifImageDecoder::decode(file, c.maxPixelSize);
+        ASSERT_TRUE(ours && ours->ok()) << c.name;
+        const QImage reference = libvipsReference(file, c.maxPixelSize);
+        ASSERT_EQ((*ours)->size(), reference.size()) << c.name;
+        ASSERT_EQ((*ours)->format(), QImage::Format_ARGB32) << c.name;
+        // Premultiplied, so that the colour of what is nearly transparent counts as little as it
+        // shows; the edges between colours may differ by the resampling filters' ringing.
+        const QImage a = (*ours)->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage b = reference.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        qint64 total = 0;
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                const int difference =
+                    std::max({std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
+                              std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+                total += difference;
+                worst = std::max(worst, std::abs(qAlpha(p) - qAlpha(q)));
+            }
+        }
+        EXPECT_LT(double(total) / (a.width() * a.height()), 1.5) << c.name;
+        EXPECT_LE(worst, 2) << c.name; // transparency has no edges to ring on
+    }
 }
 
 // libheif's own full-size decode of `file`, upright, scaled down to `size`.
