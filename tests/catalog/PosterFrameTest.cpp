@@ -1,10 +1,10 @@
 #include "CatalogFixture.h"
 #include "catalog/VideoPosterFrame.h"
 #include "support/Await.h"
+#include "support/TestMovie.h"
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 
 using namespace plindo;
 using namespace plindo::test;
@@ -13,18 +13,12 @@ namespace {
 
 class PosterFrame : public CatalogFixture {
 protected:
-    // Makes a clip with the ffmpeg command line; returns its path.
-    QString clip(const QString& name, const QStringList& input, const QStringList& output = {}) {
+    // An MPEG-4 clip in the host root with its index at the end; returns its path.
+    QString clip(const QString& name, TestMovie::Options options) {
         const QString path = host.paths.root() + '/' + name;
-        QStringList arguments{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i"};
-        arguments << input << "-c:v"
-                  << "mpeg4"
-                  << "-q:v"
-                  << "5" << output << path;
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", arguments);
-        EXPECT_TRUE(ffmpeg.waitForFinished(60000));
-        EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+        options.codec = TestMovie::Codec::mpeg4;
+        options.indexFirst = false;
+        EXPECT_TRUE(TestMovie::write(path, options)) << qPrintable(name);
         return path;
     }
 
@@ -34,7 +28,9 @@ protected:
 };
 
 TEST_F(PosterFrame, WritesAPngNamedAfterTheSanitizedIdentifier) {
-    const QString video = clip("clip.mp4", {"testsrc2=size=320x240:rate=25:duration=3"});
+    const QString video = clip(
+        "clip.mp4",
+        {.size = {320, 240}, .seconds = 3, .rate = 25, .pattern = TestMovie::Pattern::testsrc2});
     const auto url = poster(video, "my/clip");
     ASSERT_TRUE(url.has_value());
     EXPECT_EQ(url->toLocalFile(), catalog.postersDirectory() + "/my-clip-poster.png");
@@ -43,7 +39,9 @@ TEST_F(PosterFrame, WritesAPngNamedAfterTheSanitizedIdentifier) {
 }
 
 TEST_F(PosterFrame, AnExistingPosterIsReusedWithoutOpeningTheVideo) {
-    const QString video = clip("clip.mov", {"testsrc2=size=160x120:rate=25:duration=1"});
+    const QString video = clip(
+        "clip.mov",
+        {.size = {160, 120}, .seconds = 1, .rate = 25, .pattern = TestMovie::Pattern::testsrc2});
     const auto first = poster(video, "ID");
     ASSERT_TRUE(first.has_value());
     QFile::remove(video);
@@ -53,19 +51,14 @@ TEST_F(PosterFrame, AnExistingPosterIsReusedWithoutOpeningTheVideo) {
 }
 
 TEST_F(PosterFrame, RotationIsAppliedAsTheCommandLinePlayerAppliesIt) {
-    // Left half red, right half blue, then marked as rotated by remuxing.
-    const QString plain = clip("plain.mp4", {"color=c=red:size=320x180:rate=25:duration=1"},
-                               {"-vf", "drawbox=x=iw/2:y=0:w=iw/2:h=ih:color=blue:t=fill"});
-    const QString rotated = host.paths.root() + "/rotated.mp4";
-    const QString reference = host.paths.root() + "/reference.png";
-    ASSERT_EQ(QProcess::execute("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-i", plain,
-                                           "-c", "copy", "-metadata:s:v:0", "rotate=90", rotated}),
-              0);
+    // Left half red, right half blue, marked as turned a quarter.
+    const QString rotated = clip("rotated.mp4", {.size = {320, 180},
+                                                 .seconds = 1,
+                                                 .rate = 25,
+                                                 .pattern = TestMovie::Pattern::halves,
+                                                 .rotation = 90});
     // ffmpeg turns the picture upright by default when decoding.
-    ASSERT_EQ(QProcess::execute("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-i",
-                                           rotated, "-frames:v", "1", reference}),
-              0);
-    const QImage expected(reference);
+    const QImage expected = TestMovie::shownFrame(rotated);
     ASSERT_EQ(expected.size(), QSize(180, 320));
 
     const auto url = poster(rotated, "rotated");
@@ -81,11 +74,15 @@ TEST_F(PosterFrame, RotationIsAppliedAsTheCommandLinePlayerAppliesIt) {
 }
 
 TEST_F(PosterFrame, LargeFramesAreScaledDownToFit) {
-    const QString large = clip("large.mp4", {"color=c=gray:size=2880x1620:rate=1:duration=1"});
+    const QString large =
+        clip("large.mp4",
+             {.size = {2880, 1620}, .seconds = 1, .rate = 1, .pattern = TestMovie::Pattern::grey});
     const auto largePoster = poster(large, "large");
     ASSERT_TRUE(largePoster.has_value());
     EXPECT_EQ(QImage(largePoster->toLocalFile()).size(), QSize(1920, 1080));
-    const QString tall = clip("tall.mp4", {"color=c=gray:size=400x2160:rate=1:duration=1"});
+    const QString tall =
+        clip("tall.mp4",
+             {.size = {400, 2160}, .seconds = 1, .rate = 1, .pattern = TestMovie::Pattern::grey});
     const auto tallPoster = poster(tall, "tall");
     ASSERT_TRUE(tallPoster.has_value());
     EXPECT_EQ(QImage(tallPoster->toLocalFile()).size(), QSize(200, 1080));
@@ -101,11 +98,12 @@ class PosterFrameTime : public PosterFrame, public testing::WithParamInterface<T
 
 TEST_P(PosterFrameTime, IsAFifthOfTheLengthButAtMostTwoSeconds) {
     const auto& c = GetParam();
-    const QString video = clip(
-        "timed.mp4", {QString("color=c=red:size=64x48:rate=25:duration=%1").arg(c.duration)},
-        {"-vf", QString("drawbox=x=0:y=0:w=iw:h=ih:color=green:t=fill:enable='between(t,%1,%2)'")
-                    .arg(c.greenFrom)
-                    .arg(c.greenTo)});
+    const QString video = clip("timed.mp4", {.size = {64, 48},
+                                             .seconds = c.duration,
+                                             .rate = 25,
+                                             .pattern = TestMovie::Pattern::greenWindow,
+                                             .greenFrom = c.greenFrom,
+                                             .greenTo = c.greenTo});
     const auto url = poster(video, "timed");
     ASSERT_TRUE(url.has_value());
     const QColor centre = QImage(url->toLocalFile()).pixelColor(32, 24);
@@ -119,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P(Durations, PosterFrameTime,
                                          TimeCase{15.0, 1.9, 2.3})); // capped at 2 s
 
 TEST_F(PosterFrame, DamagedVideosGiveNoneAndLeaveNoFile) {
-    const QString video = clip("whole.mp4", {"testsrc2=size=320x240:rate=25:duration=2"});
+    const QString video = clip(
+        "whole.mp4",
+        {.size = {320, 240}, .seconds = 2, .rate = 25, .pattern = TestMovie::Pattern::testsrc2});
     QFile source(video);
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QByteArray bytes = source.readAll();

@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -37,18 +36,8 @@ QByteArray pattern(qsizetype size, char seed) {
 
 // A real movie's bytes, made once per process for each set of options.
 QByteArray movie(const TestMovie::Options& options) {
-    static QTemporaryDir folder;
-    static QHash<QString, QByteArray> made;
-    const QString key = QStringLiteral("%1-%2-%3-%4.mov")
-                            .arg(options.side)
-                            .arg(options.frames)
-                            .arg(int(options.indexFirst))
-                            .arg(options.paddedSize);
-    if (!made.contains(key)) {
-        const QString path = folder.filePath(key);
-        made.insert(key, TestMovie::write(path, options) ? readFile(path) : QByteArray());
-    }
-    return made.value(key);
+    const QString path = TestMovie::cached(QStringLiteral("movie.mov"), options);
+    return path.isEmpty() ? QByteArray() : readFile(path);
 }
 
 class DownloadCenter : public CatalogFixture {

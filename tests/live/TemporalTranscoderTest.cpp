@@ -3,6 +3,7 @@
 #include "live/TemporalTranscodeError.h"
 #include "live/VideoPipeline.h"
 #include "platform/AtomicFile.h"
+#include "support/TestMovie.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,22 +63,19 @@ protected:
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    // A test-pattern clip made with the ffmpeg command line.
-    QString clip(const QString& name, const QString& lavfi, const QStringList& encode) {
+    QString clip(const QString& name, const test::TestMovie::Options& options) {
         const QString out = path(name);
-        const ToolRun r = run(ffmpeg, QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", lavfi} +
-                                          encode + QStringList{out});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(test::TestMovie::write(out, options)) << qPrintable(name);
         return out;
     }
 
     QString smallClip(const QString& name, int size, double rate, double seconds) {
-        return clip(name,
-                    QStringLiteral("testsrc2=size=%1x%1:rate=%2:duration=%3")
-                        .arg(size)
-                        .arg(rate)
-                        .arg(seconds),
-                    {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+        return clip(name, {.side = size,
+                           .seconds = seconds,
+                           .rate = rate,
+                           .pattern = test::TestMovie::Pattern::testsrc2,
+                           .codec = test::TestMovie::Codec::h264,
+                           .indexFirst = false});
     }
 
     std::vector<Packet> packets(const QString& movie) {
@@ -156,7 +154,7 @@ protected:
 };
 
 TEST_F(TemporalTranscoderTest, AudioOnlySourceHasNoVideoTrack) {
-    const QString audio = clip("tone.m4a", "sine=frequency=440:duration=1", {"-c:a", "aac"});
+    const QString audio = clip("tone.m4a", {.pattern = test::TestMovie::Pattern::toneOnly});
     const auto result = TemporalTranscoder::transcode(audio, path("out.mov"));
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().is(TemporalTranscodeError::noVideoTrack));
@@ -277,9 +275,12 @@ TEST_F(TemporalTranscoderTest, KeyFramesEveryFiveSecondsAndHalfTheFramesInTheBas
 // The full-size case: a 10-bit 1080p clip at 60 frames per second becomes a Main 10 movie that our
 // probe, FFmpeg's decoder and trace, and an independent MP4 parser all read as temporally scalable.
 TEST_F(TemporalTranscoderTest, TenBit1080pSixtyIsTemporallyScalable) {
-    const QString source = clip("src10.mov", "testsrc2=size=1920x1080:rate=60:duration=2",
-                                {"-pix_fmt", "yuv420p10le", "-c:v", "libx265", "-preset",
-                                 "ultrafast", "-x265-params", "log-level=error"});
+    const QString source = clip("src10.mov", {.size = {1920, 1080},
+                                              .seconds = 2,
+                                              .rate = 60,
+                                              .pattern = test::TestMovie::Pattern::testsrc2,
+                                              .codec = test::TestMovie::Codec::hevc10,
+                                              .indexFirst = false});
     const QString out = path("out.mov");
     const auto result = TemporalTranscoder::transcode(source, out);
     ASSERT_TRUE(result) << result.error().localizedDescription().toStdString();
