@@ -1,0 +1,2 @@
+target_sources(${fuzz_target} PRIVATE ${PROJECT_SOURCE_DIR}/src/catalog/WallpaperPackage.cpp
+    ${PROJECT_SOURCE_DIR}/src/catalog/FolderListing.cpp)
