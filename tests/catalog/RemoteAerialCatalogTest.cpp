@@ -2,8 +2,7 @@
 
 #include "catalog/RemoteAerialCatalog.h"
 
-#include "CatalogFixture.h"
-#include "support/LoopbackHttpsServer.h"
+#include "LoopbackServerFixture.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -22,36 +21,18 @@ QByteArray manifestWith(const QStringList& ids) {
     return QJsonDocument(QJsonObject{{"assets", assets}}).toJson(QJsonDocument::Compact);
 }
 
-class RemoteAerials : public CatalogFixture {
+class RemoteAerials : public LoopbackServerFixture {
 protected:
-    static void SetUpTestSuite() {
-        certificatesDir_ = new QTemporaryDir;
-        certificates_ = new std::optional<LoopbackCertificates>(
-            LoopbackCertificates::generate(certificatesDir_->path()));
-    }
-    static void TearDownTestSuite() {
-        delete certificates_;
-        delete certificatesDir_;
-    }
     void SetUp() override {
-        ASSERT_TRUE(certificates_->has_value()) << "openssl could not make the test certificates";
-        server_.emplace(**certificates_);
-        ASSERT_TRUE(server_->isListening());
-        DownloadSettings settings;
-        QFile authority((*certificates_)->caFile);
-        ASSERT_TRUE(authority.open(QIODevice::ReadOnly));
-        settings.extraCertificateAuthorities = authority.readAll();
+        LoopbackServerFixture::SetUp();
         remote_.emplace(folders, host.systemInfo, host.defaults, cache.path() + "/AerialCatalog",
-                        settings);
+                        settings());
     }
     void configure(const QString& address) {
         host.defaults.setString(RemoteAerialCatalog::catalogURLKey, address);
     }
 
-    static inline QTemporaryDir* certificatesDir_ = nullptr;
-    static inline std::optional<LoopbackCertificates>* certificates_ = nullptr;
     QTemporaryDir cache;
-    std::optional<LoopbackHttpsServer> server_;
     std::optional<RemoteAerialCatalog> remote_;
 };
 

@@ -2,7 +2,7 @@
 // through the real stand-in ditto.
 #include "catalog/WallpaperDownloadCenter.h"
 
-#include "CatalogFixture.h"
+#include "LoopbackServerFixture.h"
 #include "catalog/UrlLoadingError.h"
 #include "catalog/WallpaperDownloadError.h"
 #include "support/Await.h"
@@ -40,22 +40,12 @@ QByteArray movie(const TestMovie::Options& options) {
     return path.isEmpty() ? QByteArray() : readFile(path);
 }
 
-class DownloadCenter : public CatalogFixture {
+class DownloadCenter : public LoopbackServerFixture {
 protected:
-    static void SetUpTestSuite() {
-        certificatesDir_ = new QTemporaryDir;
-        certificates_ = new std::optional<LoopbackCertificates>(
-            LoopbackCertificates::generate(certificatesDir_->path()));
-    }
-    static void TearDownTestSuite() {
-        delete certificates_;
-        delete certificatesDir_;
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(certificates_->has_value()) << "openssl could not make the test certificates";
-        server_.emplace(**certificates_);
-        ASSERT_TRUE(server_->isListening());
+        LoopbackServerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
 
         // The real stand-in tool, called through a link named "ditto" as the host does.
         const QString binary = qEnvironmentVariable("PLINDO_BINARY_DIR") +
@@ -81,13 +71,6 @@ protected:
     void TearDown() override {
         center_.reset();
         server_.reset();
-    }
-
-    DownloadSettings settings(std::chrono::seconds stall) const {
-        DownloadSettings s;
-        s.extraCertificateAuthorities = readFile((*certificates_)->caFile);
-        s.stallTimeout = stall;
-        return s;
     }
 
     SystemWallpaperItem aerial(const QString& id, const QString& path) const {
@@ -149,9 +132,6 @@ protected:
         server_->serve(path, readFile(file));
     }
 
-    static inline QTemporaryDir* certificatesDir_ = nullptr;
-    static inline std::optional<LoopbackCertificates>* certificates_ = nullptr;
-    std::optional<LoopbackHttpsServer> server_;
     std::optional<WallpaperDownloadCenter> center_;
     std::shared_ptr<QList<double>> progressLog_;
     QTemporaryDir zipsDir_;

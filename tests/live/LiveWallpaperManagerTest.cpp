@@ -1,5 +1,6 @@
 #include "live/LiveWallpaperManager.h"
 
+#include "catalog/CatalogFolders.h"
 #include "catalog/SystemWallpaperCatalog.h"
 #include "live/AerialManifestFile.h"
 #include "live/AerialManifestWriter.h"
@@ -132,7 +133,7 @@ protected:
     }
 
     TestPlatform tp;
-    SystemWallpaperCatalog catalog{tp.platform};
+    CatalogFolders catalog{tp.paths};
     // The parts on the same host root as the manager, for the tests that look at one of them.
     AerialPlaces places{tp.paths, folders()};
     AerialManifestFile manifestFile{places.aerialManifestPath()};
@@ -394,7 +395,7 @@ TEST_F(LiveWallpaperManagerTest, upgradeReactivatesOnlyTheCurrentUnpausedChoice)
     } cases[] = {{false, true, true}, {true, true, false}, {false, false, false}};
     for (const auto& c : cases) {
         TestPlatform platform;
-        SystemWallpaperCatalog cat{platform.platform};
+        CatalogFolders cat{platform.paths};
         FakeTranscoder fake;
         FakeSwitcherAccess access;
         const AerialFolders liveFolders{cat.aerialsDirectory(), cat.appleAerialVideosDirectory()};

@@ -1,5 +1,5 @@
 #include "HostTools.h"
-#include "catalog/SystemWallpaperCatalog.h"
+#include "catalog/CatalogFolders.h"
 #include "live/LiveWallpaperManager.h"
 #include "platform/host/HostState.h"
 #include "support/FakeSwitcherAccess.h"
@@ -37,7 +37,7 @@ TEST(WallpaperAgent, playsTheRegisteredCopyAndSeesTheUpgrade) {
                                            "libx264", "-pix_fmt", "yuv420p", source}),
               0);
 
-    SystemWallpaperCatalog catalog(tp.platform);
+    CatalogFolders catalog(tp.paths);
     test::FakeSwitcherAccess switcher;
     LiveWallpaperManager live(tp.platform,
                               {catalog.aerialsDirectory(), catalog.appleAerialVideosDirectory()});

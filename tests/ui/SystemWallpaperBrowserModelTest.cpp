@@ -93,6 +93,27 @@ TEST_F(BrowserModelTest, FirstLoadShowsTheFirstCollectionAndGroupsTheSidebar) {
               (QStringList{"macOS/macOS14/1", "macOS/macOS13/2", "Collections/landscapes/2"}));
 }
 
+// The named collections of installed wallpapers follow the fifteen cases, in catalog order, under
+// "Collections", and a row selects its collection by the id it carries.
+TEST_F(BrowserModelTest, NamedCollectionsFollowTheCasesAndAreSelectedByTheirRow) {
+    const auto plains = WallpaperCollection::named("Plains");
+    const auto meadow = WallpaperCollection::named("Green Meadow");
+    backend.listing.prepend(entry("static-p.png", "Wheat", Kind::staticImage, plains));
+    backend.listing.append(entry("static-m.png", "Meadow", Kind::staticImage, meadow));
+    backend.listing.append(entry("static-q.png", "Heather", Kind::staticImage, plains));
+    load();
+    QStringList rows;
+    for (const SidebarRow& row : model.sidebar()->rows())
+        rows.append(row.section + "/" + row.title + "/" + QString::number(row.count));
+    EXPECT_EQ(rows,
+              (QStringList{"macOS/Sonoma 14/1", "macOS/Ventura 13/2", "Collections/Landscapes/2",
+                           "Collections/Plains/2", "Collections/Green Meadow/1"}));
+    model.selectCollection(plains.id());
+    EXPECT_EQ(shownNames(), (QStringList{"Wheat", "Heather"}));
+    EXPECT_EQ(model.title(), "Plains");
+    EXPECT_EQ(selectedRows(), QStringList{plains.id()});
+}
+
 struct SearchCase {
     const char* text;
     bool searching;
