@@ -7,6 +7,7 @@
 #include "app/DockIconManager.h"
 #include "app/LoginItemManager.h"
 #include "app/MenuBarManager.h"
+#include "app/PlasmaLiveLockScreen.h"
 #include "catalog/InstalledStillsScanner.h"
 #include "catalog/RemoteAerialCatalog.h"
 #include "catalog/SystemWallpaperCatalog.h"
@@ -31,6 +32,9 @@
 #include "platform/desktop/UPowerBattery.h"
 #include "platform/desktop/UnavailableDesktopPictures.h"
 #include "platform/desktop/XfconfDesktopPictures.h"
+#include "platform/desktop/plasma/PlasmaCanvasWindowFactory.h"
+#include "platform/desktop/plasma/PlasmaDesktopPictures.h"
+#include "platform/desktop/plasma/PlasmaLockAdoption.h"
 #include "platform/host/HostActivationPolicy.h"
 #include "platform/host/HostApplicationEvents.h"
 #include "platform/host/HostCanvasWindowFactory.h"
@@ -55,8 +59,10 @@
 
 #include <QDBusConnection>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutex>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QWindow>
@@ -125,6 +131,18 @@ QStringList installedWallpaperRoots(const desktop::DesktopPaths& xdg) {
     return roots;
 }
 
+// Makes a picture or movie the person set on Plasma's locker the lock-screen choice, keeping the
+// desktop choice.
+QCoro::Task<void> adoptLockChoice(QPointer<WallpaperSwitcher> switcher, DesktopSource desktop,
+                                  LoginSource login) {
+    QCoro::Task<Result<QString>> applying = switcher->applyAndArm(desktop, login, false);
+    const Result<QString> result = co_await applying;
+    if (!result)
+        std::fprintf(stderr, "Plindo: could not take the lock screen's new wallpaper %s: %s\n",
+                     qPrintable(login.url().toLocalFile()),
+                     qPrintable(result.error().localizedDescription()));
+}
+
 } // namespace
 
 struct PlindoApp::Parts {
@@ -155,13 +173,22 @@ struct PlindoApp::Parts {
         catalog->makeDirectories();
         downloads = std::make_unique<WallpaperDownloadCenter>(platform, *catalog, downloadSettings);
         // The live lock screen needs the system's wallpaper agent, which only the stand-in host
-        // has; without it the switcher turns a video lock screen down with its clear error.
-        if (root)
+        // has, or Plasma's locker with Plindo's wallpaper plugin; without either the switcher
+        // turns a video lock screen down with its clear error.
+        LiveLockScreen* liveLockScreen = nullptr;
+        if (root) {
             live = std::make_unique<LiveWallpaperManager>(
                 platform, AerialFolders{catalog->folders().aerialsDirectory(),
                                         catalog->folders().appleAerialVideosDirectory()});
+            liveLockScreen = live.get();
+        } else if (plasmaLocker) {
+            plasmaLive = std::make_unique<PlasmaLiveLockScreen>(
+                *plasmaLocker, *plasmaShell, [this](const QUrl& movie) { return posterOf(movie); },
+                &PlasmaLiveLockScreen::pluginInstalledInDataFolders);
+            liveLockScreen = plasmaLive.get();
+        }
         switcher = std::make_unique<WallpaperSwitcher>(
-            platform, *canvasWindows, images, live.get(),
+            platform, *canvasWindows, images, liveLockScreen,
             PosterLocation{catalog->folders().postersDirectory(),
                            [](const QString& name) { return CatalogFolders::sanitized(name); }});
         if (live)
@@ -181,6 +208,8 @@ struct PlindoApp::Parts {
                                          }
                                  });
                              });
+        if (plasmaPictures)
+            adoptPlasmaLockChanges();
         loginItemManager = std::make_unique<LoginItemManager>(*loginItems);
         dockIcon =
             std::make_unique<DockIconManager>(*defaults, *activationPolicy, [this](bool visible) {
@@ -232,6 +261,7 @@ struct PlindoApp::Parts {
         shareRoots = installedWallpaperRoots(*xdg);
         aerialCatalogCache = xdg->cacheDirectory() + QStringLiteral("/AerialCatalog");
         auto hostScreens = std::make_unique<HostScreens>();
+        tools = std::make_unique<HostToolRunner>(*xdg);
         std::unique_ptr<SessionDesktopPictures> pictures;
         if (!session.kind) {
             pictures = std::make_unique<UnavailableDesktopPictures>(session.problem);
@@ -248,11 +278,15 @@ struct PlindoApp::Parts {
             case DesktopKind::x11:
                 pictures = std::make_unique<RootPictureDesktopPictures>();
                 break;
+            case DesktopKind::plasma:
+                pictures = buildPlasma(*xdg);
+                break;
             default:
                 pictures = std::make_unique<GSettingsDesktopPictures>(*session.kind);
                 break;
             }
-            canvasWindows = std::make_unique<HostCanvasWindowFactory>(hostScreens.get());
+            if (!canvasWindows)
+                canvasWindows = std::make_unique<HostCanvasWindowFactory>(hostScreens.get());
         }
         const QString problem = pictures->problem();
         if (!problem.isEmpty()) {
@@ -276,7 +310,6 @@ struct PlindoApp::Parts {
         QObject::connect(hostScreens.get(), &Screens::screensChanged, desktopVisibility.get(),
                          &DesktopDisplayVisibility::refresh);
         visibility = std::move(desktopVisibility);
-        tools = std::make_unique<HostToolRunner>(*xdg);
         defaults =
             std::make_unique<HostUserDefaults>(xdg->settingsDirectory() + QLatin1Char('/') +
                                                HostUserDefaults::domain + QStringLiteral(".plist"));
@@ -289,6 +322,61 @@ struct PlindoApp::Parts {
         paths = std::move(xdg);
         screens = std::move(hostScreens);
         fillPlatform();
+    }
+
+    // KDE Plasma: the locker's wallpaper is the system wallpaper, Plasma's desktop containments
+    // are the canvas, and a movie on either side plays in Plindo's wallpaper plugin.
+    std::unique_ptr<desktop::SessionDesktopPictures> buildPlasma(const desktop::DesktopPaths& xdg) {
+        using namespace desktop;
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        plasmaShell = std::make_unique<PlasmaShell>(bus);
+        plasmaLocker = std::make_unique<KScreenLockerConfig>(*tools, xdg.configHome(), bus);
+        plasmaDesktops = std::make_unique<PlasmaDesktops>(*plasmaShell, xdg.configHome());
+        canvasWindows = std::make_unique<PlasmaCanvasWindowFactory>(
+            *plasmaDesktops, xdg.cacheDirectory() + QStringLiteral("/Plasma"),
+            [this](const QUrl& movie) { return posterOf(movie); });
+        auto pictures =
+            std::make_unique<PlasmaDesktopPictures>(*plasmaLocker, *plasmaDesktops, bus);
+        plasmaPictures = pictures.get();
+        return pictures;
+    }
+
+    // The poster frame the catalog keeps for a movie, when there is one.
+    QUrl posterOf(const QUrl& movie) const {
+        if (!switcher)
+            return {};
+        const QUrl poster = switcher->cachedPoster(movie);
+        return QFileInfo::exists(poster.toLocalFile()) ? poster : QUrl();
+    }
+
+    // The lock side of Plasma's outside changes; the desktop side goes through the switcher's
+    // own sweep (see PlasmaDesktopPictures).
+    void adoptPlasmaLockChanges() {
+        using namespace desktop;
+        PlasmaLockAdoption::Hooks hooks;
+        hooks.outsideChoice = [this] { return plasmaPictures->outsideLockChoice(); };
+        hooks.keeping = [this] {
+            return !switcher->isPaused() && switcher->hasValidChoices() &&
+                   switcher->isReconciling();
+        };
+        hooks.settlesAt = [this] { return switcher->settlesAt(); };
+        hooks.adopt = [this](const QUrl& url) {
+            const std::optional<DesktopSource> desktop = switcher->savedDesktopSource();
+            const Result<PlasmaWallpaper> locker = plasmaLocker->read();
+            if (!desktop || !locker)
+                return;
+            const LoginSource login = locker->plugin == PlasmaWallpaper::videoPlugin
+                                          ? LoginSource::video(url)
+                                          : LoginSource::image(url);
+            adoptLockChoice(switcher.get(), *desktop, login);
+        };
+        plasmaLockAdoption = std::make_unique<PlasmaLockAdoption>(
+            clock, scheduler, std::move(hooks),
+            PlasmaLockAdoption::Timing{WallpaperSwitcher::sweepPeriod,
+                                       WallpaperSwitcher::adoptionConfirmation});
+        QObject::connect(plasmaPictures, &SessionDesktopPictures::changed, plasmaLockAdoption.get(),
+                         &PlasmaLockAdoption::noticeChange);
+        plasmaLockAdoption->start();
     }
 
     void fillPlatform() {
@@ -317,6 +405,12 @@ struct PlindoApp::Parts {
     QStringList shareRoots;
     // Where the desktop host keeps the fetched copy of the user's remote aerial catalog.
     QString aerialCatalogCache;
+    // KDE Plasma's parts; empty elsewhere.
+    std::unique_ptr<desktop::PlasmaShell> plasmaShell;
+    std::unique_ptr<desktop::KScreenLockerConfig> plasmaLocker;
+    std::unique_ptr<desktop::PlasmaDesktops> plasmaDesktops;
+    desktop::PlasmaDesktopPictures* plasmaPictures = nullptr;
+    std::unique_ptr<desktop::PlasmaLockAdoption> plasmaLockAdoption;
     // Why this session cannot keep the pair, for the window's status line; empty when it can.
     QString hostNotice;
 
@@ -343,6 +437,7 @@ struct PlindoApp::Parts {
     std::unique_ptr<SystemWallpaperCatalog> catalog;
     std::unique_ptr<WallpaperDownloadCenter> downloads;
     std::unique_ptr<LiveWallpaperManager> live;
+    std::unique_ptr<PlasmaLiveLockScreen> plasmaLive;
     std::unique_ptr<WallpaperSwitcher> switcher;
     std::unique_ptr<LoginItemManager> loginItemManager;
     std::unique_ptr<DockIconManager> dockIcon;

@@ -7,17 +7,15 @@ namespace plindo::desktop {
 namespace {
 
 constexpr DesktopKind allKinds[] = {DesktopKind::gnome, DesktopKind::cinnamon, DesktopKind::mate,
-                                    DesktopKind::xfce, DesktopKind::x11};
+                                    DesktopKind::xfce, DesktopKind::x11, DesktopKind::plasma};
 
 // XDG_CURRENT_DESKTOP is a colon-separated list, most specific first ("ubuntu:GNOME",
 // "X-Cinnamon", "GNOME-Flashback:GNOME"); the first name we know decides.
-std::optional<DesktopKind> fromCurrentDesktop(const QString& value, bool* plasma) {
+std::optional<DesktopKind> fromCurrentDesktop(const QString& value) {
     for (const QString& entry : value.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         const QString name = entry.trimmed().toLower();
-        if (name == QLatin1String("kde")) {
-            *plasma = true;
-            return std::nullopt;
-        }
+        if (name == QLatin1String("kde"))
+            return DesktopKind::plasma;
         if (name == QLatin1String("x-cinnamon") || name == QLatin1String("cinnamon"))
             return DesktopKind::cinnamon;
         if (name == QLatin1String("mate"))
@@ -45,11 +43,15 @@ QString DesktopSession::name(DesktopKind kind) {
         return QStringLiteral("xfce");
     case DesktopKind::x11:
         return QStringLiteral("x11");
+    case DesktopKind::plasma:
+        return QStringLiteral("plasma");
     }
     return {};
 }
 
 std::optional<DesktopKind> DesktopSession::fromName(const QString& text) {
+    if (text == QLatin1String("kde"))
+        return DesktopKind::plasma;
     for (DesktopKind kind : allKinds)
         if (text == name(kind))
             return kind;
@@ -59,12 +61,11 @@ std::optional<DesktopKind> DesktopSession::fromName(const QString& text) {
 DesktopSession DesktopSession::choose(const QString& currentDesktop, const QString& sessionType,
                                       const QString& requested, bool x11Display) {
     std::optional<DesktopKind> kind;
-    bool plasma = false;
     if (!requested.isEmpty()) {
         kind = fromName(requested);
         if (!kind)
             return {std::nullopt, QStringLiteral("Plindo doesn't know the desktop “%1”. Use gnome, "
-                                                 "cinnamon, mate, xfce or x11.")
+                                                 "cinnamon, mate, xfce, x11 or plasma.")
                                       .arg(requested)};
     }
     if (sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0)
@@ -75,10 +76,7 @@ DesktopSession DesktopSession::choose(const QString& currentDesktop, const QStri
         return {std::nullopt, QStringLiteral("Plindo can't keep a desktop picture here: there is "
                                              "no X11 display.")};
     if (!kind)
-        kind = fromCurrentDesktop(currentDesktop, &plasma);
-    if (plasma)
-        return {std::nullopt, QStringLiteral("Plindo can't keep a desktop picture on KDE Plasma "
-                                             "yet, which draws its desktop itself.")};
+        kind = fromCurrentDesktop(currentDesktop);
     return {kind.value_or(DesktopKind::x11), {}};
 }
 

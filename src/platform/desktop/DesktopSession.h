@@ -6,8 +6,9 @@
 namespace plindo::desktop {
 
 // The desktops whose wallpaper store Plindo knows: GSettings for GNOME, Cinnamon and MATE, xfconf
-// for XFCE, and the root window's picture for any other EWMH window manager on X11.
-enum class DesktopKind { gnome, cinnamon, mate, xfce, x11 };
+// for XFCE, the root window's picture for any other EWMH window manager on X11, and KDE Plasma's
+// locker and desktop containments.
+enum class DesktopKind { gnome, cinnamon, mate, xfce, x11, plasma };
 
 // Which desktop the running session is, or why Plindo cannot keep a desktop picture in it.
 struct DesktopSession {
@@ -24,7 +25,7 @@ struct DesktopSession {
     static DesktopSession choose(const QString& currentDesktop, const QString& sessionType,
                                  const QString& requested, bool x11Display);
 
-    // "gnome", "cinnamon", "mate", "xfce" or "x11".
+    // "gnome", "cinnamon", "mate", "xfce", "x11" or "plasma" ("kde" is read as "plasma" too).
     static QString name(DesktopKind kind);
     static std::optional<DesktopKind> fromName(const QString& name);
 };

@@ -43,17 +43,22 @@ INSTANTIATE_TEST_SUITE_P(
                       // The command line wins over the session's names.
                       Case{"GNOME", "x11", "xfce", true, DesktopKind::xfce, ""},
                       Case{"", "", "mate", true, DesktopKind::mate, ""},
-                      Case{"", "", "plasma", true, std::nullopt, "plasma"},
+                      Case{"", "", "kwin", true, std::nullopt, "kwin"},
+                      Case{"", "", "plasma", true, DesktopKind::plasma, ""},
+                      Case{"GNOME", "x11", "kde", true, DesktopKind::plasma, ""},
                       // No desktop layer without X11, whatever is asked for.
                       Case{"GNOME", "wayland", "", true, std::nullopt, "Wayland"},
                       Case{"GNOME", "wayland", "gnome", true, std::nullopt, "Wayland"},
                       Case{"XFCE", "x11", "", false, std::nullopt, "no X11 display"},
-                      Case{"KDE", "x11", "", true, std::nullopt, "KDE Plasma"}));
+                      Case{"KDE", "x11", "", true, DesktopKind::plasma, ""},
+                      Case{"KDE", "x11", "xfce", true, DesktopKind::xfce, ""},
+                      Case{"KDE", "wayland", "", true, std::nullopt, "Wayland"}));
 
 TEST(DesktopSessionNames, RoundTrip) {
     for (DesktopKind kind : {DesktopKind::gnome, DesktopKind::cinnamon, DesktopKind::mate,
-                             DesktopKind::xfce, DesktopKind::x11})
+                             DesktopKind::xfce, DesktopKind::x11, DesktopKind::plasma})
         EXPECT_EQ(DesktopSession::fromName(DesktopSession::name(kind)), kind);
+    EXPECT_EQ(DesktopSession::fromName(QStringLiteral("kde")), DesktopKind::plasma);
     EXPECT_EQ(DesktopSession::fromName(QStringLiteral("GNOME")), std::nullopt);
 }
 

@@ -1,0 +1,67 @@
+#include "app/PlasmaLiveLockScreen.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QStandardPaths>
+
+namespace plindo {
+
+using desktop::PlasmaWallpaper;
+
+PlasmaLiveLockScreen::PlasmaLiveLockScreen(desktop::KScreenLockerConfig& locker,
+                                           const desktop::PlasmaShell& shell,
+                                           std::function<QUrl(const QUrl&)> posterFor,
+                                           std::function<bool()> pluginInstalled)
+    : locker_(locker), shell_(shell), posterFor_(std::move(posterFor)),
+      pluginInstalled_(std::move(pluginInstalled)) {}
+
+bool PlasmaLiveLockScreen::pluginInstalledInDataFolders() {
+    const QString package = QStringLiteral("plasma/wallpapers/") + PlasmaWallpaper::videoPlugin;
+    for (const QString& metadata : {QStringLiteral("/metadata.json"),
+                                    QStringLiteral("/metadata.desktop")})
+        if (!QStandardPaths::locate(QStandardPaths::GenericDataLocation, package + metadata)
+                 .isEmpty())
+            return true;
+    return false;
+}
+
+Result<void> PlasmaLiveLockScreen::show(const QUrl& movie) {
+    const QFileInfo file(movie.toLocalFile());
+    if (!movie.isLocalFile() || !file.isFile() || !file.isReadable())
+        return Error::platform(QStringLiteral("There is no readable movie at %1.")
+                                   .arg(movie.isLocalFile() ? file.filePath() : movie.toString()));
+    if (!QMimeDatabase().mimeTypeForFile(file).name().startsWith(QLatin1String("video/")))
+        return Error::platform(
+            QStringLiteral("The lock screen can't play %1: it isn't a movie.").arg(file.fileName()));
+    if (!pluginInstalled_())
+        return Error::platform(QStringLiteral("Plindo's movie wallpaper for Plasma (%1) isn't "
+                                              "installed, so the lock screen can't play a movie.")
+                                   .arg(PlasmaWallpaper::videoPlugin));
+    if (const QString away = shell_.problem(); !away.isEmpty())
+        return Error::platform(away);
+    return locker_.write(PlasmaWallpaper::video(QUrl::fromLocalFile(file.absoluteFilePath()),
+                                                posterFor_ ? posterFor_(movie) : QUrl()));
+}
+
+QCoro::Task<Result<QUrl>> PlasmaLiveLockScreen::setLiveLockScreen(QUrl videoURL,
+                                                                  std::optional<QString>) {
+    const Result<void> shown = show(videoURL);
+    if (!shown) {
+        const Error error = shown.error();
+        co_return error;
+    }
+    const QUrl kept = QUrl::fromLocalFile(QFileInfo(videoURL.toLocalFile()).absoluteFilePath());
+    co_return kept;
+}
+
+QCoro::Task<Result<std::optional<QUrl>>> PlasmaLiveLockScreen::reactivateAerial(QUrl url) {
+    const Result<void> shown = show(url);
+    if (!shown) {
+        const Error error = shown.error();
+        co_return error;
+    }
+    const std::optional<QUrl> kept = url;
+    co_return kept;
+}
+
+} // namespace plindo

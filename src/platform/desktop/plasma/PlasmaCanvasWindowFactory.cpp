@@ -1,0 +1,112 @@
+#include "platform/desktop/plasma/PlasmaCanvasWindowFactory.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <cstdio>
+
+namespace plindo::desktop {
+
+namespace {
+
+const QString picturePrefix = QStringLiteral("desktop-");
+
+// A display's place in the canvas; the containment behind it draws the content.
+class DisplayWindow : public CanvasWindow {
+public:
+    explicit DisplayWindow(QRectF frame) : frame_(frame) {}
+    QRectF frame() const override { return frame_; }
+    void setFrame(const QRectF& frame) override { frame_ = frame; }
+    void orderFront() override {}
+    void orderOut() override {}
+    void setReceivesFrames(bool) override {}
+
+private:
+    QRectF frame_;
+};
+
+// The movie plays in plasmashell, which pauses it itself; starting it is setting it.
+class ContainmentPlayer : public CanvasVideoPlayer {
+public:
+    explicit ContainmentPlayer(std::function<void()> start) : start_(std::move(start)) {}
+    void play() override { start_(); }
+    void stop() override {}
+    void pause() override {}
+    void resume() override {}
+
+private:
+    std::function<void()> start_;
+};
+
+} // namespace
+
+PlasmaCanvasWindowFactory::PlasmaCanvasWindowFactory(PlasmaDesktops& desktops, QString folder,
+                                                     std::function<QUrl(const QUrl&)> posterFor)
+    : desktops_(desktops), folder_(std::move(folder)), posterFor_(std::move(posterFor)) {}
+
+Result<QString> PlasmaCanvasWindowFactory::savedPicture(const QImage& image) {
+    // A null picture is drawn black, as the canvas draws it.
+    QImage shown = image;
+    if (shown.isNull()) {
+        shown = QImage(1, 1, QImage::Format_RGB32);
+        shown.fill(Qt::black);
+    }
+    const size_t hash = qHashBits(shown.constBits(), size_t(shown.sizeInBytes()));
+    const QString name = picturePrefix +
+                         QStringLiteral("%1-%2x%3.png")
+                             .arg(quint64(hash), 16, 16, QLatin1Char('0'))
+                             .arg(shown.width())
+                             .arg(shown.height());
+    QDir folder(folder_);
+    if (!folder.mkpath(QStringLiteral(".")))
+        return Error::platform(QStringLiteral("Plindo can't make its folder ") + folder_);
+    const QString path = folder.filePath(name);
+    if (!QFileInfo::exists(path)) {
+        QSaveFile file(path);
+        QImageWriter writer(&file, "png");
+        // The lightest compression: the file is read once by Plasma, and writing it runs on the
+        // main thread.
+        writer.setQuality(90);
+        if (!file.open(QIODevice::WriteOnly) || !writer.write(shown) || !file.commit())
+            return Error::platform(QStringLiteral("Plindo can't save the desktop picture in ") +
+                                   folder_);
+    }
+    // Only the picture shown now is kept.
+    for (const QString& old : folder.entryList({picturePrefix + QStringLiteral("*.png")},
+                                               QDir::Files))
+        if (old != name)
+            folder.remove(old);
+    return path;
+}
+
+void PlasmaCanvasWindowFactory::show(const PlasmaWallpaper& wallpaper) {
+    const Result<void> shown = desktops_.show(wallpaper);
+    const QString error = shown ? QString() : shown.error().localizedDescription();
+    if (!error.isEmpty() && error != lastError_)
+        std::fprintf(stderr, "Plindo: %s\n", qPrintable(error));
+    lastError_ = error;
+}
+
+std::unique_ptr<CanvasWindow> PlasmaCanvasWindowFactory::createImageWindow(const Display& display,
+                                                                           const QImage& image) {
+    const Result<QString> file = savedPicture(image);
+    if (file)
+        show(PlasmaWallpaper::picture(QUrl::fromLocalFile(file.value())));
+    else
+        std::fprintf(stderr, "Plindo: %s\n", qPrintable(file.error().localizedDescription()));
+    return std::make_unique<DisplayWindow>(display.frame);
+}
+
+std::unique_ptr<CanvasWindow> PlasmaCanvasWindowFactory::createVideoWindow(const Display& display,
+                                                                           CanvasVideoPlayer&) {
+    return std::make_unique<DisplayWindow>(display.frame);
+}
+
+std::unique_ptr<CanvasVideoPlayer> PlasmaCanvasWindowFactory::createVideoPlayer(const QUrl& url) {
+    return std::make_unique<ContainmentPlayer>([this, url] {
+        show(PlasmaWallpaper::video(url, posterFor_ ? posterFor_(url) : QUrl()));
+    });
+}
+
+} // namespace plindo::desktop

@@ -1,0 +1,86 @@
+#include "platform/desktop/plasma/PlasmaScript.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace plindo::desktop::PlasmaScript {
+
+namespace {
+
+QString json(const QJsonDocument& document) {
+    QString text = QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+    text.replace(QChar(0x2028), QStringLiteral("\\u2028"));
+    text.replace(QChar(0x2029), QStringLiteral("\\u2029"));
+    return text;
+}
+
+} // namespace
+
+QString literal(const QString& text) {
+    // A one-element array is the smallest document QJsonDocument writes; its brackets go.
+    const QString array = json(QJsonDocument(QJsonArray{text}));
+    return array.mid(1, array.size() - 2);
+}
+
+QString setDesktops(const PlasmaWallpaper& wallpaper) {
+    QJsonArray entries;
+    for (const auto& [key, value] : wallpaper.entries())
+        entries.append(QJsonArray{key, value});
+    const QJsonObject data{{QStringLiteral("plugin"), wallpaper.plugin},
+                           {QStringLiteral("entries"), entries}};
+    return QStringLiteral("var wallpaper = ") + json(QJsonDocument(data)) +
+           QStringLiteral(";\n"
+                          "var all = desktops();\n"
+                          "for (var i = 0; i < all.length; ++i) {\n"
+                          "    var d = all[i];\n"
+                          "    d.wallpaperPlugin = wallpaper.plugin;\n"
+                          "    d.currentConfigGroup = [\"Wallpaper\", wallpaper.plugin, "
+                          "\"General\"];\n"
+                          "    for (var e = 0; e < wallpaper.entries.length; ++e)\n"
+                          "        d.writeConfig(wallpaper.entries[e][0], "
+                          "wallpaper.entries[e][1]);\n"
+                          "}\n");
+}
+
+QString readDesktops() {
+    return QStringLiteral(
+        "var all = desktops();\n"
+        "var out = [];\n"
+        "for (var i = 0; i < all.length; ++i) {\n"
+        "    var d = all[i];\n"
+        "    var plugin = d.wallpaperPlugin;\n"
+        "    d.currentConfigGroup = [\"Wallpaper\", plugin, \"General\"];\n"
+        "    out.push({screen: d.screen, plugin: plugin, Image: String(d.readConfig(\"Image\", "
+        "\"\")),\n"
+        "              Movie: String(d.readConfig(\"Movie\", \"\")), Poster: "
+        "String(d.readConfig(\"Poster\", \"\"))});\n"
+        "}\n"
+        "print(JSON.stringify(out));\n");
+}
+
+Result<QList<PlasmaWallpaper>> parseDesktops(const QString& printed) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(printed.trimmed().toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return Error::platform(QStringLiteral("Plasma's desktop answered with something Plindo "
+                                              "can't read."));
+    QList<PlasmaWallpaper> wallpapers;
+    for (const QJsonValue& value : document.array()) {
+        const QJsonObject desktop = value.toObject();
+        PlasmaWallpaper wallpaper{desktop.value(QStringLiteral("plugin")).toString(), {}, {}, {}};
+        if (wallpaper.plugin == PlasmaWallpaper::imagePlugin) {
+            wallpaper.image =
+                PlasmaWallpaper::urlOfEntry(desktop.value(QStringLiteral("Image")).toString());
+        } else if (wallpaper.plugin == PlasmaWallpaper::videoPlugin) {
+            wallpaper.movie =
+                PlasmaWallpaper::urlOfEntry(desktop.value(QStringLiteral("Movie")).toString());
+            wallpaper.poster =
+                PlasmaWallpaper::urlOfEntry(desktop.value(QStringLiteral("Poster")).toString());
+        }
+        wallpapers.append(wallpaper);
+    }
+    return wallpapers;
+}
+
+} // namespace plindo::desktop::PlasmaScript
