@@ -17,8 +17,8 @@ PlasmaLiveLockScreen::PlasmaLiveLockScreen(desktop::KScreenLockerConfig& locker,
 
 bool PlasmaLiveLockScreen::pluginInstalledInDataFolders() {
     const QString package = QStringLiteral("plasma/wallpapers/") + PlasmaWallpaper::videoPlugin;
-    for (const QString& metadata : {QStringLiteral("/metadata.json"),
-                                    QStringLiteral("/metadata.desktop")})
+    for (const QString& metadata :
+         {QStringLiteral("/metadata.json"), QStringLiteral("/metadata.desktop")})
         if (!QStandardPaths::locate(QStandardPaths::GenericDataLocation, package + metadata)
                  .isEmpty())
             return true;
@@ -31,8 +31,8 @@ Result<void> PlasmaLiveLockScreen::show(const QUrl& movie) {
         return Error::platform(QStringLiteral("There is no readable movie at %1.")
                                    .arg(movie.isLocalFile() ? file.filePath() : movie.toString()));
     if (!QMimeDatabase().mimeTypeForFile(file).name().startsWith(QLatin1String("video/")))
-        return Error::platform(
-            QStringLiteral("The lock screen can't play %1: it isn't a movie.").arg(file.fileName()));
+        return Error::platform(QStringLiteral("The lock screen can't play %1: it isn't a movie.")
+                                   .arg(file.fileName()));
     if (!pluginInstalled_())
         return Error::platform(QStringLiteral("Plindo's movie wallpaper for Plasma (%1) isn't "
                                               "installed, so the lock screen can't play a movie.")

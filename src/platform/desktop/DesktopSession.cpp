@@ -7,7 +7,7 @@ namespace plindo::desktop {
 namespace {
 
 constexpr DesktopKind allKinds[] = {DesktopKind::gnome, DesktopKind::cinnamon, DesktopKind::mate,
-                                    DesktopKind::xfce, DesktopKind::x11, DesktopKind::plasma};
+                                    DesktopKind::xfce,  DesktopKind::x11,      DesktopKind::plasma};
 
 // XDG_CURRENT_DESKTOP is a colon-separated list, most specific first ("ubuntu:GNOME",
 // "X-Cinnamon", "GNOME-Flashback:GNOME"); the first name we know decides.

@@ -40,8 +40,7 @@ QDateTime modifiedAt(const QString& path) {
 
 } // namespace
 
-KScreenLockerConfig::KScreenLockerConfig(ToolRunner& tools, QString configHome,
-                                         QDBusConnection bus)
+KScreenLockerConfig::KScreenLockerConfig(ToolRunner& tools, QString configHome, QDBusConnection bus)
     : tools_(tools), configHome_(std::move(configHome)), bus_(std::move(bus)) {
     qDBusRegisterMetaType<QByteArrayList>();
     qDBusRegisterMetaType<ChangedKeys>();
@@ -173,9 +172,9 @@ void KScreenLockerConfig::notify(const QStringList& groups, const QStringList& k
         names << key.toUtf8();
     // KConfig names a nested group by its path joined with the group separator.
     const ChangedKeys changed{{groups.join(QChar(0x1d)), names}};
-    QDBusMessage signal = QDBusMessage::createSignal(
-        QLatin1Char('/') + file, QStringLiteral("org.kde.kconfig.notify"),
-        QStringLiteral("ConfigChanged"));
+    QDBusMessage signal = QDBusMessage::createSignal(QLatin1Char('/') + file,
+                                                     QStringLiteral("org.kde.kconfig.notify"),
+                                                     QStringLiteral("ConfigChanged"));
     signal.setArguments({QVariant::fromValue(changed)});
     bus_.send(signal);
 }

@@ -12,20 +12,6 @@ namespace {
 
 const QString picturePrefix = QStringLiteral("desktop-");
 
-// A display's place in the canvas; the containment behind it draws the content.
-class DisplayWindow : public CanvasWindow {
-public:
-    explicit DisplayWindow(QRectF frame) : frame_(frame) {}
-    QRectF frame() const override { return frame_; }
-    void setFrame(const QRectF& frame) override { frame_ = frame; }
-    void orderFront() override {}
-    void orderOut() override {}
-    void setReceivesFrames(bool) override {}
-
-private:
-    QRectF frame_;
-};
-
 // The movie plays in plasmashell, which pauses it itself; starting it is setting it.
 class ContainmentPlayer : public CanvasVideoPlayer {
 public:
@@ -53,11 +39,10 @@ Result<QString> PlasmaCanvasWindowFactory::savedPicture(const QImage& image) {
         shown.fill(Qt::black);
     }
     const size_t hash = qHashBits(shown.constBits(), size_t(shown.sizeInBytes()));
-    const QString name = picturePrefix +
-                         QStringLiteral("%1-%2x%3.png")
-                             .arg(quint64(hash), 16, 16, QLatin1Char('0'))
-                             .arg(shown.width())
-                             .arg(shown.height());
+    const QString name = picturePrefix + QStringLiteral("%1-%2x%3.png")
+                                             .arg(quint64(hash), 16, 16, QLatin1Char('0'))
+                                             .arg(shown.width())
+                                             .arg(shown.height());
     QDir folder(folder_);
     if (!folder.mkpath(QStringLiteral(".")))
         return Error::platform(QStringLiteral("Plindo can't make its folder ") + folder_);
@@ -73,8 +58,8 @@ Result<QString> PlasmaCanvasWindowFactory::savedPicture(const QImage& image) {
                                    folder_);
     }
     // Only the picture shown now is kept.
-    for (const QString& old : folder.entryList({picturePrefix + QStringLiteral("*.png")},
-                                               QDir::Files))
+    for (const QString& old :
+         folder.entryList({picturePrefix + QStringLiteral("*.png")}, QDir::Files))
         if (old != name)
             folder.remove(old);
     return path;
@@ -95,18 +80,17 @@ std::unique_ptr<CanvasWindow> PlasmaCanvasWindowFactory::createImageWindow(const
         show(PlasmaWallpaper::picture(QUrl::fromLocalFile(file.value())));
     else
         std::fprintf(stderr, "Plindo: %s\n", qPrintable(file.error().localizedDescription()));
-    return std::make_unique<DisplayWindow>(display.frame);
+    return displays_.createImageWindow(display, image);
 }
 
-std::unique_ptr<CanvasWindow> PlasmaCanvasWindowFactory::createVideoWindow(const Display& display,
-                                                                           CanvasVideoPlayer&) {
-    return std::make_unique<DisplayWindow>(display.frame);
+std::unique_ptr<CanvasWindow>
+PlasmaCanvasWindowFactory::createVideoWindow(const Display& display, CanvasVideoPlayer& player) {
+    return displays_.createVideoWindow(display, player);
 }
 
 std::unique_ptr<CanvasVideoPlayer> PlasmaCanvasWindowFactory::createVideoPlayer(const QUrl& url) {
-    return std::make_unique<ContainmentPlayer>([this, url] {
-        show(PlasmaWallpaper::video(url, posterFor_ ? posterFor_(url) : QUrl()));
-    });
+    return std::make_unique<ContainmentPlayer>(
+        [this, url] { show(PlasmaWallpaper::video(url, posterFor_ ? posterFor_(url) : QUrl())); });
 }
 
 } // namespace plindo::desktop

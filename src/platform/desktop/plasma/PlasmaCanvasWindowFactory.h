@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CanvasWindows.h"
+#include "platform/desktop/NoCanvasWindowFactory.h"
 #include "platform/desktop/plasma/PlasmaDesktops.h"
 
 #include <functional>
@@ -40,6 +41,9 @@ private:
     void show(const PlasmaWallpaper& wallpaper);
 
     PlasmaDesktops& desktops_;
+    // The displays' places in the canvas: windows that never reach the screen, since the
+    // containments behind them draw.
+    NoCanvasWindowFactory displays_;
     QString folder_;
     std::function<QUrl(const QUrl&)> posterFor_;
     QString lastError_;

@@ -11,8 +11,8 @@ namespace plindo::desktop {
 
 // The system wallpaper on KDE Plasma: the screen locker's own wallpaper, which is what the lock
 // screen shows. The locker keeps one wallpaper for every display, so a set for any display sets it
-// for all of them and a read for any display reads that one wallpaper; setting every display in turn
-// writes it once.
+// for all of them and a read for any display reads that one wallpaper; setting every display in
+// turn writes it once.
 //
 // How the keeping of the pair maps here. Plasma draws its own desktop (the desktop containments,
 // see PlasmaCanvasWindowFactory), so a change the person makes in Plasma's settings is taken on the

@@ -22,10 +22,9 @@ QString PlasmaShell::problem() const {
 }
 
 Result<QString> PlasmaShell::evaluate(const QString& script) const {
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(service, QStringLiteral("/PlasmaShell"),
-                                       QStringLiteral("org.kde.PlasmaShell"),
-                                       QStringLiteral("evaluateScript"));
+    QDBusMessage message = QDBusMessage::createMethodCall(service, QStringLiteral("/PlasmaShell"),
+                                                          QStringLiteral("org.kde.PlasmaShell"),
+                                                          QStringLiteral("evaluateScript"));
     message.setArguments({script});
     const QDBusMessage reply = bus_.call(message, QDBus::Block, callTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage)

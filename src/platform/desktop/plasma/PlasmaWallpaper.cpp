@@ -3,8 +3,7 @@
 namespace plindo::desktop {
 
 std::optional<QUrl> PlasmaWallpaper::shownFile() const {
-    const QUrl& shown =
-        plugin == imagePlugin ? image : (plugin == videoPlugin ? movie : QUrl());
+    const QUrl& shown = plugin == imagePlugin ? image : (plugin == videoPlugin ? movie : QUrl());
     if (shown.isEmpty())
         return std::nullopt;
     return shown;

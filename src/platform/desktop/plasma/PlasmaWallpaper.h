@@ -10,9 +10,9 @@ namespace plindo::desktop {
 
 // What one Plasma wallpaper slot (a desktop containment, or the locker) shows: a wallpaper plugin
 // and the entries of its [General] config group that Plindo reads and writes. A picture is Plasma's
-// own image plugin with `Image`; a movie is Plindo's plugin with `Movie` and, optionally, a `Poster`
-// still shown while the movie loads. Any other plugin (a colour, a slideshow) is kept as its name
-// only.
+// own image plugin with `Image`; a movie is Plindo's plugin with `Movie` and, optionally, a
+// `Poster` still shown while the movie loads. Any other plugin (a colour, a slideshow) is kept as
+// its name only.
 struct PlasmaWallpaper {
     static inline const QString imagePlugin = QStringLiteral("org.kde.image");
     static inline const QString videoPlugin = QStringLiteral("com.plindo.video");

@@ -178,7 +178,8 @@ TEST(KScreenLockerConfigTest, MissingToolsAndNotifyingTools) {
         const Result<void> written =
             locker.write(PlasmaWallpaper::picture(QUrl::fromLocalFile("/p/a.png")));
         ASSERT_FALSE(written.ok());
-        EXPECT_TRUE(written.error().localizedDescription().contains("kwriteconfig5 is missing (package libkf5config-bin)"));
+        EXPECT_TRUE(written.error().localizedDescription().contains(
+            "kwriteconfig5 is missing (package libkf5config-bin)"));
         EXPECT_FALSE(locker.read().ok());
     }
     test::FakeToolRunner runner;

@@ -59,20 +59,32 @@ INSTANTIATE_TEST_SUITE_P(
     Scenarios, PlasmaLockAdoptionTest,
     ::testing::Values(
         // A change 30 s after arming, noticed at once: taken 2 s later, not before.
-        Scenario{"noticed", {{30, theirs, true, {}}, {31.9, theirs, false, {}},
-                             {32.1, std::nullopt, false, {theirs}}, {60, std::nullopt, false, {theirs}}}},
+        Scenario{"noticed",
+                 {{30, theirs, true, {}},
+                  {31.9, theirs, false, {}},
+                  {32.1, std::nullopt, false, {theirs}},
+                  {60, std::nullopt, false, {theirs}}}},
         // Not noticed (no signal): the periodic look finds it, the next one takes it.
-        Scenario{"unnoticed", {{30, theirs, false, {}}, {33, theirs, false, {}},
-                               {37, std::nullopt, false, {theirs}}}},
+        Scenario{"unnoticed",
+                 {{30, theirs, false, {}},
+                  {33, theirs, false, {}},
+                  {37, std::nullopt, false, {theirs}}}},
         // During the settle period nothing happens; afterwards it is taken.
-        Scenario{"settling", {{10, theirs, true, {}}, {14.9, theirs, false, {}},
-                              {16, theirs, false, {}}, {20.1, std::nullopt, false, {theirs}}}},
+        Scenario{"settling",
+                 {{10, theirs, true, {}},
+                  {14.9, theirs, false, {}},
+                  {16, theirs, false, {}},
+                  {20.1, std::nullopt, false, {theirs}}}},
         // Put back before the confirmation: nothing is taken.
-        Scenario{"put back", {{30, theirs, true, {}}, {31, std::nullopt, true, {}},
-                              {40, std::nullopt, false, {}}}},
+        Scenario{
+            "put back",
+            {{30, theirs, true, {}}, {31, std::nullopt, true, {}}, {40, std::nullopt, false, {}}}},
         // Another choice restarts the wait.
-        Scenario{"changed again", {{30, theirs, true, {}}, {31.5, other, true, {}},
-                                   {32.5, other, false, {}}, {33.6, std::nullopt, false, {other}}}},
+        Scenario{"changed again",
+                 {{30, theirs, true, {}},
+                  {31.5, other, true, {}},
+                  {32.5, other, false, {}},
+                  {33.6, std::nullopt, false, {other}}}},
         // Paused or nothing armed: never taken.
         Scenario{"not keeping", {{30, theirs, true, {}}, {60, theirs, true, {}}}, false}));
 

@@ -97,9 +97,9 @@ TEST(PlasmaScriptTest, SetsEveryDesktopToExactlyTheGivenFile) {
                     expected.insert(group + key, value);
                 EXPECT_EQ(entries, expected) << path.toStdString();
                 const QString shown =
-                    entries.value(group + (wallpaper.plugin == PlasmaWallpaper::imagePlugin
-                                               ? "Image"
-                                               : "Movie"))
+                    entries
+                        .value(group + (wallpaper.plugin == PlasmaWallpaper::imagePlugin ? "Image"
+                                                                                         : "Movie"))
                         .toString();
                 EXPECT_EQ(PlasmaWallpaper::urlOfEntry(shown), file) << path.toStdString();
             }
@@ -113,19 +113,18 @@ TEST(PlasmaScriptTest, ReadsBackWhatEachDesktopShows) {
         QJsonObject{{"plugin", "org.kde.image"},
                     {"stored", QJsonObject{{"Wallpaper/org.kde.image/General:Image",
                                             QUrl::fromLocalFile(path).toString()}}}},
-        QJsonObject{{"plugin", "com.plindo.video"},
-                    {"stored", QJsonObject{{"Wallpaper/com.plindo.video/General:Movie",
-                                            "file:///m/clip.mp4"},
-                                           {"Wallpaper/com.plindo.video/General:Poster",
-                                            "/m/clip-poster.png"}}}},
+        QJsonObject{
+            {"plugin", "com.plindo.video"},
+            {"stored",
+             QJsonObject{{"Wallpaper/com.plindo.video/General:Movie", "file:///m/clip.mp4"},
+                         {"Wallpaper/com.plindo.video/General:Poster", "/m/clip-poster.png"}}}},
         QJsonObject{{"plugin", "org.kde.color"}},
         QJsonObject{{"plugin", "org.kde.image"}},
     };
     const QJsonArray made = runOnDesktops(PlasmaScript::readDesktops(), 4, existing);
     const QJsonArray printed = made.last().toArray();
     ASSERT_EQ(printed.size(), 1);
-    const Result<QList<PlasmaWallpaper>> read =
-        PlasmaScript::parseDesktops(printed[0].toString());
+    const Result<QList<PlasmaWallpaper>> read = PlasmaScript::parseDesktops(printed[0].toString());
     ASSERT_TRUE(read.ok());
     const QList<PlasmaWallpaper> expected{
         PlasmaWallpaper::picture(QUrl::fromLocalFile(path)),
