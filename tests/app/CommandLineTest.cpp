@@ -49,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
              "gnome",
              true,
              true},
-        Case{"unknownSession", {"--desktop", "kde"}, Command::launch, {}, {}, {}, false, false},
+        Case{"unknownSession", {"--desktop", "kwin"}, Command::launch, {}, {}, {}, false, false},
+        Case{"plasma", {"--desktop", "plasma"}, Command::launch, {}, {}, "plasma", false, true},
+        Case{"kde", {"--desktop=kde"}, Command::launch, {}, {}, "kde", false, true},
         Case{"sessionMissing", {"--desktop"}, Command::launch, {}, {}, {}, false, false},
         // After "apply", --desktop names a file, even one named like a session.
         Case{"apply",
