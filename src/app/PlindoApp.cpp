@@ -58,6 +58,7 @@
 #include "ui/UiServices.h"
 
 #include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -474,6 +475,15 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
     p.mainWindow = std::make_unique<MainWindow>(services);
     if (!p.hostNotice.isEmpty())
         p.mainWindow->model()->setSessionNotice(p.hostNotice);
+    if (p.plasmaShell) {
+        // plasmashell may start after Plindo at login, and may restart: the notice follows it.
+        auto* watcher = new QDBusServiceWatcher(
+            desktop::PlasmaShell::service, QDBusConnection::sessionBus(),
+            QDBusServiceWatcher::WatchForOwnerChange, p.mainWindow->model());
+        QObject::connect(
+            watcher, &QDBusServiceWatcher::serviceOwnerChanged, p.mainWindow->model(),
+            [&p] { p.mainWindow->model()->setSessionNotice(p.plasmaShell->problem()); });
+    }
 
     AppDelegate::Steps steps;
     steps.registerQuitHandler = [&p] {

@@ -8,6 +8,8 @@
 # staying. Quit leaves Plasma drawing the desktop choice, and the locker shows it too.
 source "$(dirname "$0")/desktop_lib.sh"
 export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 QT_QUICK_BACKEND=software
+# plasmashell's file workers outlive it; they are this test's alone, named by its runtime folder.
+trap 'status=$?; pkill -KILL -f -- "local:$XDG_RUNTIME_DIR/" 2>/dev/null; (exit $status); cleanup' EXIT
 
 start_bare_x 1280x800
 start_session_bus
@@ -24,6 +26,7 @@ locker_image() {
 locker_plugin() { kreadconfig5 --file kscreenlockerrc --group Greeter --key WallpaperPlugin; }
 status_of() { plindo status | jq -r ".$1"; }
 
+# The app starts before plasmashell, as it may at login; its window stays clear of the point looked at.
 start_desktop_app
 out=$(plindo apply --desktop "$WORK/desk.png" --lock "$WORK/lock.png" 2>&1) &&
     fail "an apply without plasmashell succeeded: $out"
@@ -46,7 +49,7 @@ print(d.wallpaperPlugin + " " + d.readConfig("Image"))'
 out=$(plindo apply --desktop "$WORK/desk.png" --lock "$WORK/lock.png") || fail "apply failed: $out"
 [ "$(locker_plugin)" = org.kde.image ] || fail "the locker's plugin is $(locker_plugin)"
 [ "$(locker_image)" = "file://$WORK/lock.png" ] || fail "the locker shows $(locker_image)"
-wait_for 20 root_pixel_is 640 300 "200,40,40" ||
+wait_for 20 root_pixel_is 1100 600 "200,40,40" ||
     fail "Plasma does not draw the desktop picture: $(desktop_image)"
 cp "$WORK/root.png" "$WORK/applied.png"
 
@@ -59,7 +62,7 @@ adopted_desktop() { [ "$(status_of desktop)" = "$WORK/third.png" ]; }
 wait_for 30 adopted_desktop || fail "the desktop picture set in Plasma was not adopted: $(plindo status)"
 [ "$(status_of lock)" = "$WORK/lock.png" ] || fail "the lock choice changed: $(plindo status)"
 [ "$(locker_image)" = "file://$WORK/lock.png" ] || fail "the locker changed: $(locker_image)"
-wait_for 10 root_pixel_is 640 300 "40,160,60" || fail "Plasma does not draw the adopted picture"
+wait_for 10 root_pixel_is 1100 600 "40,160,60" || fail "Plasma does not draw the adopted picture"
 
 kwriteconfig5 --file kscreenlockerrc --group Greeter --group Wallpaper --group org.kde.image \
     --group General --key Image "file://$WORK/fourth.png"
@@ -67,11 +70,11 @@ adopted_lock() { [ "$(status_of lock)" = "$WORK/fourth.png" ]; }
 wait_for 30 adopted_lock || fail "the locker picture set with KDE's tool was not adopted: $(plindo status)"
 [ "$(status_of desktop)" = "$WORK/third.png" ] || fail "the desktop choice changed: $(plindo status)"
 [ "$(locker_image)" = "file://$WORK/fourth.png" ] || fail "the locker does not keep it: $(locker_image)"
-root_pixel_is 640 300 "40,160,60" || fail "the desktop changed with the lock side"
+root_pixel_is 1100 600 "40,160,60" || fail "the desktop changed with the lock side"
 
 quit_desktop_app
 [ "$(locker_image)" = "file://$WORK/third.png" ] ||
     fail "quit did not hand the desktop choice to the locker: $(locker_image)"
 sleep 2
-root_pixel_is 640 300 "40,160,60" || fail "Plasma does not draw the desktop choice after quit"
+root_pixel_is 1100 600 "40,160,60" || fail "Plasma does not draw the desktop choice after quit"
 echo "PASS"
