@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QStandardPaths>
 
 namespace plindo {
 
@@ -11,19 +10,9 @@ using desktop::PlasmaWallpaper;
 PlasmaLiveLockScreen::PlasmaLiveLockScreen(desktop::KScreenLockerConfig& locker,
                                            const desktop::PlasmaShell& shell,
                                            std::function<QUrl(const QUrl&)> posterFor,
-                                           std::function<bool()> pluginInstalled)
+                                           std::function<Result<void>()> ensurePlugin)
     : locker_(locker), shell_(shell), posterFor_(std::move(posterFor)),
-      pluginInstalled_(std::move(pluginInstalled)) {}
-
-bool PlasmaLiveLockScreen::pluginInstalledInDataFolders() {
-    const QString package = QStringLiteral("plasma/wallpapers/") + PlasmaWallpaper::videoPlugin;
-    for (const QString& metadata :
-         {QStringLiteral("/metadata.json"), QStringLiteral("/metadata.desktop")})
-        if (!QStandardPaths::locate(QStandardPaths::GenericDataLocation, package + metadata)
-                 .isEmpty())
-            return true;
-    return false;
-}
+      ensurePlugin_(std::move(ensurePlugin)) {}
 
 Result<void> PlasmaLiveLockScreen::show(const QUrl& movie) {
     const QFileInfo file(movie.toLocalFile());
@@ -33,10 +22,8 @@ Result<void> PlasmaLiveLockScreen::show(const QUrl& movie) {
     if (!QMimeDatabase().mimeTypeForFile(file).name().startsWith(QLatin1String("video/")))
         return Error::platform(QStringLiteral("The lock screen can't play %1: it isn't a movie.")
                                    .arg(file.fileName()));
-    if (!pluginInstalled_())
-        return Error::platform(QStringLiteral("Plindo's movie wallpaper for Plasma (%1) isn't "
-                                              "installed, so the lock screen can't play a movie.")
-                                   .arg(PlasmaWallpaper::videoPlugin));
+    if (const Result<void> plugin = ensurePlugin_(); !plugin)
+        return plugin;
     if (const QString away = shell_.problem(); !away.isEmpty())
         return Error::platform(away);
     return locker_.write(PlasmaWallpaper::video(QUrl::fromLocalFile(file.absoluteFilePath()),

@@ -11,22 +11,19 @@ namespace plindo {
 // The live (video) lock screen on KDE Plasma: the movie goes on the locker through Plindo's own
 // wallpaper plugin, which plays it inside the locker as it is, so nothing is copied or re-encoded
 // and the URL kept is the movie's own. Refused, with the locker untouched, when the movie is not a
-// readable video file, when the plugin is not installed, or when plasmashell is away (the desktop
-// side could not follow). Main thread.
+// readable video file, when the plugin cannot be put where Plasma loads it, or when plasmashell is
+// away (the desktop side could not follow). Main thread.
 class PlasmaLiveLockScreen : public LiveLockScreen {
 public:
     // `posterFor` gives the still the plugin shows while the movie loads (an empty URL for none);
-    // `pluginInstalled` whether the plugin's package is where Plasma looks for it.
+    // `ensurePlugin` makes sure Plasma loads this build's plugin.
     PlasmaLiveLockScreen(desktop::KScreenLockerConfig& locker, const desktop::PlasmaShell& shell,
                          std::function<QUrl(const QUrl&)> posterFor,
-                         std::function<bool()> pluginInstalled);
+                         std::function<Result<void>()> ensurePlugin);
 
     QCoro::Task<Result<QUrl>> setLiveLockScreen(QUrl videoURL,
                                                 std::optional<QString> name) override;
     QCoro::Task<Result<std::optional<QUrl>>> reactivateAerial(QUrl url) override;
-
-    // Whether Plasma finds the plugin in the user's or the system's data folders.
-    static bool pluginInstalledInDataFolders();
 
 private:
     Result<void> show(const QUrl& movie);
@@ -34,7 +31,7 @@ private:
     desktop::KScreenLockerConfig& locker_;
     const desktop::PlasmaShell& shell_;
     std::function<QUrl(const QUrl&)> posterFor_;
-    std::function<bool()> pluginInstalled_;
+    std::function<Result<void>()> ensurePlugin_;
 };
 
 } // namespace plindo

@@ -28,6 +28,7 @@
 #include "platform/desktop/GSettingsDesktopPictures.h"
 #include "platform/desktop/LogindSession.h"
 #include "platform/desktop/NoCanvasWindowFactory.h"
+#include "platform/desktop/PlasmaWallpaperPackage.h"
 #include "platform/desktop/RootPictureDesktopPictures.h"
 #include "platform/desktop/UPowerBattery.h"
 #include "platform/desktop/UnavailableDesktopPictures.h"
@@ -132,6 +133,14 @@ QStringList installedWallpaperRoots(const desktop::DesktopPaths& xdg) {
     return roots;
 }
 
+// Puts this build's movie wallpaper where Plasma loads it, when it is not there yet.
+Result<void> ensurePlasmaPlugin() {
+    const Result<QString> folder = desktop::PlasmaWallpaperPackage::forSession().ensureInstalled();
+    if (!folder)
+        return folder.error();
+    return Result<void>::success();
+}
+
 // Makes a picture or movie the person set on Plasma's locker the lock-screen choice, keeping the
 // desktop choice.
 QCoro::Task<void> adoptLockChoice(QPointer<WallpaperSwitcher> switcher, DesktopSource desktop,
@@ -185,7 +194,7 @@ struct PlindoApp::Parts {
         } else if (plasmaLocker) {
             plasmaLive = std::make_unique<PlasmaLiveLockScreen>(
                 *plasmaLocker, *plasmaShell, [this](const QUrl& movie) { return posterOf(movie); },
-                &PlasmaLiveLockScreen::pluginInstalledInDataFolders);
+                [] { return ensurePlasmaPlugin(); });
             liveLockScreen = plasmaLive.get();
         }
         switcher = std::make_unique<WallpaperSwitcher>(
@@ -335,7 +344,7 @@ struct PlindoApp::Parts {
         plasmaDesktops = std::make_unique<PlasmaDesktops>(*plasmaShell, xdg.configHome());
         canvasWindows = std::make_unique<PlasmaCanvasWindowFactory>(
             *plasmaDesktops, xdg.cacheDirectory() + QStringLiteral("/Plasma"),
-            [this](const QUrl& movie) { return posterOf(movie); });
+            [this](const QUrl& movie) { return posterOf(movie); }, &ensurePlasmaPlugin);
         auto pictures =
             std::make_unique<PlasmaDesktopPictures>(*plasmaLocker, *plasmaDesktops, bus);
         plasmaPictures = pictures.get();

@@ -27,9 +27,11 @@ private:
 
 } // namespace
 
-PlasmaCanvasWindowFactory::PlasmaCanvasWindowFactory(PlasmaDesktops& desktops, QString folder,
-                                                     std::function<QUrl(const QUrl&)> posterFor)
-    : desktops_(desktops), folder_(std::move(folder)), posterFor_(std::move(posterFor)) {}
+PlasmaCanvasWindowFactory::PlasmaCanvasWindowFactory(
+    PlasmaDesktops& desktops, QString folder, std::function<QUrl(const QUrl&)> posterFor,
+    std::function<Result<void>()> ensureVideoPlugin)
+    : desktops_(desktops), folder_(std::move(folder)), posterFor_(std::move(posterFor)),
+      ensureVideoPlugin_(std::move(ensureVideoPlugin)) {}
 
 Result<QString> PlasmaCanvasWindowFactory::savedPicture(const QImage& image) {
     // A null picture is drawn black, as the canvas draws it.
@@ -66,8 +68,16 @@ Result<QString> PlasmaCanvasWindowFactory::savedPicture(const QImage& image) {
 }
 
 void PlasmaCanvasWindowFactory::show(const PlasmaWallpaper& wallpaper) {
-    const Result<void> shown = desktops_.show(wallpaper);
-    const QString error = shown ? QString() : shown.error().localizedDescription();
+    if (wallpaper.plugin == PlasmaWallpaper::videoPlugin && ensureVideoPlugin_)
+        if (const Result<void> plugin = ensureVideoPlugin_(); !plugin) {
+            report(plugin);
+            return;
+        }
+    report(desktops_.show(wallpaper));
+}
+
+void PlasmaCanvasWindowFactory::report(const Result<void>& result) {
+    const QString error = result ? QString() : result.error().localizedDescription();
     if (!error.isEmpty() && error != lastError_)
         std::fprintf(stderr, "Plindo: %s\n", qPrintable(error));
     lastError_ = error;

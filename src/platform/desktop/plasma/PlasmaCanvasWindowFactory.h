@@ -24,9 +24,11 @@ namespace plindo::desktop {
 // them. Main thread.
 class PlasmaCanvasWindowFactory : public CanvasWindowFactory {
 public:
-    // `posterFor` gives the still to show while a movie loads (an empty URL for none).
+    // `posterFor` gives the still to show while a movie loads (an empty URL for none);
+    // `ensureVideoPlugin` makes sure Plasma loads Plindo's movie wallpaper before one is shown.
     PlasmaCanvasWindowFactory(PlasmaDesktops& desktops, QString folder,
-                              std::function<QUrl(const QUrl& movie)> posterFor);
+                              std::function<QUrl(const QUrl& movie)> posterFor,
+                              std::function<Result<void>()> ensureVideoPlugin);
 
     std::unique_ptr<CanvasWindow> createImageWindow(const Display& display,
                                                     const QImage& image) override;
@@ -39,6 +41,7 @@ public:
 
 private:
     void show(const PlasmaWallpaper& wallpaper);
+    void report(const Result<void>& result);
 
     PlasmaDesktops& desktops_;
     // The displays' places in the canvas: windows that never reach the screen, since the
@@ -46,6 +49,7 @@ private:
     NoCanvasWindowFactory displays_;
     QString folder_;
     std::function<QUrl(const QUrl&)> posterFor_;
+    std::function<Result<void>()> ensureVideoPlugin_;
     QString lastError_;
 };
 
