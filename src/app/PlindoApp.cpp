@@ -176,7 +176,8 @@ struct PlindoApp::Parts {
                 platform, [this](const CatalogFolders& folders) {
                     SystemWallpaperCatalog::Scanners scanners;
                     scanners.aerials = std::make_unique<RemoteAerialCatalog>(
-                        folders, *systemInfo, *defaults, aerialCatalogCache, downloadSettings);
+                        folders, *systemInfo, *defaults, clock, aerialCatalogCache,
+                        downloadSettings);
                     scanners.stills = std::make_unique<InstalledStillsScanner>(shareRoots);
                     return scanners;
                 });

@@ -3,6 +3,7 @@
 #include "catalog/AerialManifest.h"
 #include "catalog/SystemWallpaperCatalog.h"
 #include "platform/AtomicFile.h"
+#include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
@@ -25,9 +26,10 @@ QByteArray readAll(const QString& path, qint64 limit) {
 
 RemoteAerialCatalog::RemoteAerialCatalog(const CatalogFolders& folders,
                                          const SystemInfo& systemInfo, const UserDefaults& defaults,
-                                         QString cacheFolder, DownloadSettings settings)
-    : defaults_(defaults), cacheFolder_(std::move(cacheFolder)), settings_(std::move(settings)),
-      scanner_(folders, systemInfo, QStringList{cacheFolder_}) {}
+                                         const Clock& clock, QString cacheFolder,
+                                         DownloadSettings settings)
+    : defaults_(defaults), clock_(clock), cacheFolder_(std::move(cacheFolder)),
+      settings_(std::move(settings)), scanner_(folders, systemInfo, QStringList{cacheFolder_}) {}
 
 std::optional<QUrl> RemoteAerialCatalog::catalogURL() const {
     const QString text = defaults_.string(catalogURLKey).value_or(QString()).trimmed();
@@ -47,6 +49,12 @@ bool RemoteAerialCatalog::fetched(const QUrl& url) const {
     const QByteArray address = url.toEncoded();
     if (QFileInfo(manifest).isFile() && readAll(source, 4096) == address)
         return true;
+    const QDateTime now = clock_.now();
+    if (address == failedAddress_ && failedAt_.secsTo(now) < retryInterval)
+        return false;
+    // Until this fetch succeeds, it counts as failed.
+    failedAddress_ = address;
+    failedAt_ = now;
     // Another address's copy must not stand in for this one while the fetch runs or if it fails.
     QFile::remove(manifest);
     QFile::remove(source);
@@ -65,6 +73,7 @@ bool RemoteAerialCatalog::fetched(const QUrl& url) const {
         QFile::remove(manifest);
         return false;
     }
+    failedAddress_.clear();
     return true;
 }
 

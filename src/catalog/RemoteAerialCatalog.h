@@ -3,12 +3,14 @@
 #include "catalog/AerialScanner.h"
 #include "catalog/DownloadToFileDelegate.h"
 
+#include <QDateTime>
 #include <QMutex>
 #include <QUrl>
 #include <optional>
 
 namespace plindo {
 
+class Clock;
 class UserDefaults;
 
 // The aerials of a remote catalog the user names: the defaults' `catalogURLKey` holds the https
@@ -16,14 +18,16 @@ class UserDefaults;
 // lists nothing and fetches nothing. The manifest is fetched once per address into `cacheFolder`
 // (TLS verified, at most the manifest size limit, kept only when it parses) and listed from there,
 // its videos downloaded like any aerial's; a copy from another address is dropped first, so a
-// changed address never shows the old catalog. A failed fetch lists nothing and is tried again at
-// the next listing. Any thread; fetches are one at a time.
+// changed address never shows the old catalog. A failed fetch lists nothing and is not tried again
+// for `retryInterval`, so listings (some made on the main thread) do not wait for an unreachable
+// server each time. Any thread; fetches are one at a time.
 class RemoteAerialCatalog : public WallpaperScanner {
 public:
     static inline const QString catalogURLKey = QStringLiteral("PlindoAerialCatalogURL");
+    static constexpr qint64 retryInterval = 5 * 60; // seconds
 
     RemoteAerialCatalog(const CatalogFolders& folders, const SystemInfo& systemInfo,
-                        const UserDefaults& defaults, QString cacheFolder,
+                        const UserDefaults& defaults, const Clock& clock, QString cacheFolder,
                         DownloadSettings settings);
 
     QList<SystemWallpaperItem> items() const override;
@@ -36,10 +40,14 @@ private:
     bool fetched(const QUrl& url) const;
 
     const UserDefaults& defaults_;
+    const Clock& clock_;
     QString cacheFolder_;
     DownloadSettings settings_;
     AerialScanner scanner_;
     mutable QMutex fetchLock_;
+    // The address whose last fetch failed, and when; guarded by fetchLock_.
+    mutable QByteArray failedAddress_;
+    mutable QDateTime failedAt_;
 };
 
 } // namespace plindo

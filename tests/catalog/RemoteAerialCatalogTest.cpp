@@ -25,8 +25,8 @@ class RemoteAerials : public LoopbackServerFixture {
 protected:
     void SetUp() override {
         LoopbackServerFixture::SetUp();
-        remote_.emplace(folders, host.systemInfo, host.defaults, cache.path() + "/AerialCatalog",
-                        settings());
+        remote_.emplace(folders, host.systemInfo, host.defaults, host.scheduler,
+                        cache.path() + "/AerialCatalog", settings());
     }
     void configure(const QString& address) {
         host.defaults.setString(RemoteAerialCatalog::catalogURLKey, address);
@@ -69,7 +69,17 @@ TEST_F(RemoteAerials, AChangedAddressNeverShowsTheOldCatalog) {
     configure(server_->url("/two.json").toString());
     EXPECT_TRUE(remote_->items().isEmpty());
     server_->serve("/two.json", manifestWith({"TWO"}));
-    EXPECT_EQ(ids(remote_->items()), QStringList{"TWO"}) << "a failed fetch is tried again";
+    // A failed fetch is not tried again at once (a listing would wait for the server each time),
+    // but after a while.
+    EXPECT_TRUE(remote_->items().isEmpty());
+    EXPECT_EQ(server_->requests("/two.json"), 1);
+    host.scheduler.advance(std::chrono::seconds(RemoteAerialCatalog::retryInterval - 1));
+    EXPECT_TRUE(remote_->items().isEmpty());
+    host.scheduler.advance(std::chrono::seconds(1));
+    EXPECT_EQ(ids(remote_->items()), QStringList{"TWO"});
+    EXPECT_EQ(server_->requests("/two.json"), 2);
+    configure(server_->url("/one.json").toString());
+    EXPECT_EQ(ids(remote_->items()), QStringList{"ONE"}) << "another address is fetched at once";
 }
 
 TEST_F(RemoteAerials, UnusableAnswersListNothing) {
@@ -81,11 +91,13 @@ TEST_F(RemoteAerials, UnusableAnswersListNothing) {
                  {500, manifestWith({"A"})},
                  {200, QByteArray()}};
     for (const auto& c : cases) {
+        host.scheduler.advance(std::chrono::seconds(RemoteAerialCatalog::retryInterval));
         server_->serveStatus("/entries.json", c.status, c.body);
         configure(server_->url("/entries.json").toString());
         EXPECT_TRUE(remote_->items().isEmpty()) << c.status << " " << c.body.toStdString();
         EXPECT_FALSE(QFile::exists(cache.path() + "/AerialCatalog/entries.json"));
     }
+    EXPECT_EQ(server_->requests("/entries.json"), 4);
 }
 
 // The catalog over the remote catalog and the installed stills lists aerials first.
