@@ -83,6 +83,10 @@ QColor Design::glassTint() const {
     return dynamic(QColor::fromRgbF(1, 1, 1, 0.72f), QColor::fromRgbF(0.24f, 0.24f, 0.27f, 0.78f));
 }
 
+QColor Design::sheetFill() const {
+    return dynamic(QColor(0xFB, 0xFB, 0xFD), QColor(0x2C, 0x2C, 0x30));
+}
+
 QColor Design::toneColor(Tone tone) const {
     switch (tone) {
     case Tone::Warning:

@@ -39,6 +39,34 @@ class Design : public QObject {
     Q_PROPERTY(QColor windowBackgroundEnd READ windowBackgroundEnd NOTIFY appearanceChanged)
     Q_PROPERTY(QColor glassFill READ glassFill NOTIFY appearanceChanged)
     Q_PROPERTY(QColor glassTint READ glassTint NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor sheetFill READ sheetFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor menuFill READ menuFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor cardFill READ cardFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor dropFill READ dropFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor liveBadgeFill READ liveBadgeFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor onAccentSecondary READ onAccentSecondary CONSTANT)
+    Q_PROPERTY(QColor onWallpaper READ onWallpaper CONSTANT)
+    Q_PROPERTY(QColor scrim READ scrim CONSTANT)
+    Q_PROPERTY(QColor shadow READ shadow CONSTANT)
+    Q_PROPERTY(QColor glassEdge READ glassEdge CONSTANT)
+    Q_PROPERTY(QColor chromeInk READ chromeInk CONSTANT)
+    Q_PROPERTY(QColor chromeShadow READ chromeShadow CONSTANT)
+    Q_PROPERTY(QColor menuBarFill READ menuBarFill CONSTANT)
+    Q_PROPERTY(QColor menuBarInk READ menuBarInk CONSTANT)
+    Q_PROPERTY(QColor dockFill READ dockFill CONSTANT)
+    Q_PROPERTY(QColor dockEdge READ dockEdge CONSTANT)
+    Q_PROPERTY(QColor switchKnob READ switchKnob CONSTANT)
+    Q_PROPERTY(QColor switchKnobEdge READ switchKnobEdge CONSTANT)
+    Q_PROPERTY(QColor tileShadow READ tileShadow CONSTANT)
+    Q_PROPERTY(QColor tileShadowHovered READ tileShadowHovered CONSTANT)
+    Q_PROPERTY(QColor tileShade READ tileShade CONSTANT)
+    Q_PROPERTY(QColor progressTrack READ progressTrack CONSTANT)
+    Q_PROPERTY(QColor badgeShadow READ badgeShadow CONSTANT)
+    Q_PROPERTY(QColor closeButton READ closeButton CONSTANT)
+    Q_PROPERTY(QColor minimizeButton READ minimizeButton CONSTANT)
+    Q_PROPERTY(QColor zoomButton READ zoomButton CONSTANT)
+    Q_PROPERTY(QColor windowButtonEdge READ windowButtonEdge CONSTANT)
+    Q_PROPERTY(QColor windowButtonGlyph READ windowButtonGlyph CONSTANT)
     Q_PROPERTY(qreal previewRadius READ previewRadius CONSTANT)
     // The colour of each `Tone`, indexed by the tone.
     Q_PROPERTY(QVariantList toneColors READ toneColors NOTIFY appearanceChanged)
@@ -87,6 +115,46 @@ public:
     QColor windowBackgroundEnd() const;
     QColor glassFill() const;
     QColor glassTint() const;
+    // The fill of sheets and alerts.
+    QColor sheetFill() const;
+    // The tinted glass, nearly opaque: popup menus and the settings card.
+    QColor menuFill() const { return withAlpha(glassTint(), 0.98); }
+    QColor cardFill() const { return withAlpha(glassTint(), 0.985); }
+    // The accent washed over a preview that a file is dragged onto, and behind the "Live" badge.
+    QColor dropFill() const { return withAlpha(accent(), 0.18); }
+    QColor liveBadgeFill() const { return withAlpha(accent(), 0.14); }
+    // Secondary text on an accent fill (a selected row's count).
+    static QColor onAccentSecondary() { return white(0.8); }
+    // Text and marks drawn over a wallpaper or a darkened thumbnail.
+    static QColor onWallpaper() { return QColor(Qt::white); }
+    // The dimming behind a modal sheet or alert.
+    static QColor scrim() { return black(0.18); }
+    // The colour of soft shadows; their opacity is their own.
+    static QColor shadow() { return QColor(Qt::black); }
+    // The edge of the clear glass over wallpapers.
+    static QColor glassEdge() { return white(0.22); }
+    // The mock lock screen and desktop drawn over a preview.
+    static QColor chromeInk() { return white(0.92); }
+    static QColor chromeShadow() { return black(0.25); }
+    static QColor menuBarFill() { return white(0.22); }
+    static QColor menuBarInk() { return white(0.85); }
+    static QColor dockFill() { return white(0.24); }
+    static QColor dockEdge() { return white(0.3); }
+    static QColor switchKnob() { return QColor(Qt::white); }
+    static QColor switchKnobEdge() { return black(0.08); }
+    // Browser tiles: the shadow under a tile, the shade over its picture behind the hover buttons
+    // and a running download, the download's track, and the applied badges' shadow.
+    static QColor tileShadow() { return black(0.06); }
+    static QColor tileShadowHovered() { return black(0.16); }
+    static QColor tileShade() { return black(0.45); }
+    static QColor progressTrack() { return white(0.3); }
+    static QColor badgeShadow() { return black(0.2); }
+    // The three window buttons of the hidden title bar while the window is active.
+    static QColor closeButton() { return QColor(0xFF, 0x5F, 0x57); }
+    static QColor minimizeButton() { return QColor(0xFE, 0xBC, 0x2E); }
+    static QColor zoomButton() { return QColor(0x28, 0xC8, 0x40); }
+    static QColor windowButtonEdge() { return black(0.12); }
+    static QColor windowButtonGlyph() { return black(0.55); }
     static constexpr qreal previewRadius() { return 12.0; }
     // Neutral is the tertiary ink; the others are the colours of their names.
     QColor toneColor(Tone tone) const;
@@ -120,6 +188,10 @@ protected:
 private:
     static QColor black(qreal alpha) { return QColor::fromRgbF(0, 0, 0, float(alpha)); }
     static QColor white(qreal alpha) { return QColor::fromRgbF(1, 1, 1, float(alpha)); }
+    static QColor withAlpha(QColor color, qreal alpha) {
+        color.setAlphaF(float(alpha));
+        return color;
+    }
     void registerFonts() const;
     QFont sized(QFont font, qreal points) const;
 

@@ -89,6 +89,80 @@ TEST(Design, WidestDigitIsTheLargestDigitAdvanceAtEverySize) {
     }
 }
 
+// Every colour the windows draw comes from a named token; each keeps its value in both appearances
+// and is read by QML under its name.
+TEST(Design, NamedColoursInBothAppearances) {
+    const QColor glassLight = QColor::fromRgbF(1, 1, 1, 0.72f);
+    const QColor glassDark = QColor::fromRgbF(0.24f, 0.24f, 0.27f, 0.78f);
+    const QColor accentLight(0x00, 0x7A, 0xFF), accentDark(0x0A, 0x84, 0xFF);
+    auto alpha = [](QColor color, float a) {
+        color.setAlphaF(a);
+        return color;
+    };
+    auto white = [](float a) { return QColor::fromRgbF(1, 1, 1, a); };
+    auto black = [](float a) { return QColor::fromRgbF(0, 0, 0, a); };
+    struct Row {
+        const char* token;
+        QColor light, dark;
+    };
+    const Row rows[] = {
+        {"sheetFill", QColor(0xFB, 0xFB, 0xFD), QColor(0x2C, 0x2C, 0x30)},
+        {"menuFill", alpha(glassLight, 0.98f), alpha(glassDark, 0.98f)},
+        {"cardFill", alpha(glassLight, 0.985f), alpha(glassDark, 0.985f)},
+        {"dropFill", alpha(accentLight, 0.18f), alpha(accentDark, 0.18f)},
+        {"liveBadgeFill", alpha(accentLight, 0.14f), alpha(accentDark, 0.14f)},
+        {"onAccent", Qt::white, Qt::white},
+        {"onAccentSecondary", white(0.8f), white(0.8f)},
+        {"onWallpaper", Qt::white, Qt::white},
+        {"scrim", black(0.18f), black(0.18f)},
+        {"shadow", Qt::black, Qt::black},
+        {"glassEdge", white(0.22f), white(0.22f)},
+        {"chromeInk", white(0.92f), white(0.92f)},
+        {"chromeShadow", black(0.25f), black(0.25f)},
+        {"menuBarFill", white(0.22f), white(0.22f)},
+        {"menuBarInk", white(0.85f), white(0.85f)},
+        {"dockFill", white(0.24f), white(0.24f)},
+        {"dockEdge", white(0.3f), white(0.3f)},
+        {"switchKnob", Qt::white, Qt::white},
+        {"switchKnobEdge", black(0.08f), black(0.08f)},
+        {"tileShadow", black(0.06f), black(0.06f)},
+        {"tileShadowHovered", black(0.16f), black(0.16f)},
+        {"tileShade", black(0.45f), black(0.45f)},
+        {"progressTrack", white(0.3f), white(0.3f)},
+        {"badgeShadow", black(0.2f), black(0.2f)},
+        {"closeButton", QColor(0xFF, 0x5F, 0x57), QColor(0xFF, 0x5F, 0x57)},
+        {"minimizeButton", QColor(0xFE, 0xBC, 0x2E), QColor(0xFE, 0xBC, 0x2E)},
+        {"zoomButton", QColor(0x28, 0xC8, 0x40), QColor(0x28, 0xC8, 0x40)},
+        {"windowButtonEdge", black(0.12f), black(0.12f)},
+        {"windowButtonGlyph", black(0.55f), black(0.55f)},
+    };
+    Design design;
+    for (const bool dark : {false, true}) {
+        design.setDarkOverride(dark);
+        for (const Row& row : rows) {
+            const QVariant value = design.property(row.token);
+            ASSERT_TRUE(value.isValid()) << row.token;
+            EXPECT_EQ(value.value<QColor>().rgba64(), (dark ? row.dark : row.light).rgba64())
+                << row.token << (dark ? " dark" : " light");
+        }
+    }
+}
+
+// The status tones in the order of Design::Tone, each the colour of its token.
+TEST(Design, ToneColoursFollowTheirTokens) {
+    Design design;
+    for (const bool dark : {false, true}) {
+        design.setDarkOverride(dark);
+        const QVariantList colors = design.toneColors();
+        ASSERT_EQ(colors.size(), 4);
+        EXPECT_EQ(colors[int(Design::Tone::Neutral)].value<QColor>(), design.inkTertiary());
+        EXPECT_EQ(colors[int(Design::Tone::Warning)].value<QColor>(), design.warning());
+        EXPECT_EQ(colors[int(Design::Tone::Accent)].value<QColor>(), design.accent());
+        EXPECT_EQ(colors[int(Design::Tone::Success)].value<QColor>(), design.success());
+        EXPECT_NE(design.warning(), design.success());
+    }
+}
+
 class FontRegistrarTest : public ::testing::Test {
 protected:
     QString dir(const QString& relative) {

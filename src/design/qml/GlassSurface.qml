@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Plindo.Design
 
@@ -8,6 +9,6 @@ Rectangle {
     property bool tinted: true
     color: tinted ? Design.glassTint : Design.glassFill
     border.width: 1
-    border.color: tinted ? Design.hairline : Qt.rgba(1, 1, 1, 0.22)
+    border.color: tinted ? Design.hairline : Design.glassEdge
     antialiasing: true
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Plindo.Design
 
@@ -36,13 +37,13 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             name: button.symbol
             size: 10.5
-            color: "white"
+            color: Design.onWallpaper
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: button.title
             font: Design.font(11.5, Design.Semibold)
-            color: "white"
+            color: Design.onWallpaper
         }
     }
     HoverHandler { cursorShape: Qt.PointingHandCursor }

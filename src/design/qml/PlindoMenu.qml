@@ -19,7 +19,7 @@ Menu {
     }
     background: Rectangle {
         radius: 9
-        color: Qt.rgba(Design.glassTint.r, Design.glassTint.g, Design.glassTint.b, 0.98)
+        color: Design.menuFill
         border.width: 1
         border.color: Design.hairline
     }

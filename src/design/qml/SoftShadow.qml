@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Plindo.Design
 
 // A soft shadow behind a rounded shape: layered, blurred-looking outlines that need no shader, so
 // the look holds on every renderer. Place it as a sibling below the shape, anchored to it.
@@ -20,7 +22,7 @@ Item {
             width: shadow.width + spread
             height: shadow.height + spread
             radius: shadow.radius + spread / 2
-            color: "black"
+            color: Design.shadow
             opacity: shadow.opacity_ * 2.2 / shadow.layers * (1 - index / shadow.layers)
         }
     }

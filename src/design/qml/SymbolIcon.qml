@@ -1,10 +1,11 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // A platform symbol drawn in one colour. `size` is the symbol's point size; the drawing is square.
 Image {
     id: icon
     property string name
-    property color color: "black"
+    required property color color
     property real size: 13
 
     width: size * 1.15

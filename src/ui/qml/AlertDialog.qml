@@ -24,14 +24,14 @@ Popup {
     anchors.centerIn: parent
     width: 300
     padding: 20
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.18) }
+    Overlay.modal: Rectangle { color: Design.scrim }
 
     background: Item {
         SoftShadow { anchors.fill: parent; radius: 14; blur: 24; offsetY: 10; opacity_: 0.25; layers: 8 }
         Rectangle {
             anchors.fill: parent
             radius: 14
-            color: Design.dark ? "#2C2C30" : "#FBFBFD"
+            color: Design.sheetFill
             border.width: 1
             border.color: Design.hairline
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Plindo.Design
@@ -19,10 +20,10 @@ Popup {
     height: parent ? Math.max(minimumSize.height, parent.height - 2 * margin) : 620
     padding: 0
     closePolicy: Popup.CloseOnEscape
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.18) }
+    Overlay.modal: Rectangle { color: Design.scrim }
     background: Rectangle {
         radius: 14
-        color: Design.dark ? "#2C2C30" : "#FBFBFD"
+        color: Design.sheetFill
         border.width: 1
         border.color: Design.hairline
     }

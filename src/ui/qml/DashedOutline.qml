@@ -1,10 +1,11 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // A rounded rectangle stroked with a 4-on, 4-off dash, inside its edge.
 Canvas {
     id: canvas
     property real radius: 12
-    property color strokeColor: "gray"
+    required property color strokeColor
     onStrokeColorChanged: requestPaint()
     onWidthChanged: requestPaint()
     onHeightChanged: requestPaint()

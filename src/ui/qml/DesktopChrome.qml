@@ -12,7 +12,7 @@ Item {
     Rectangle {
         width: parent.width
         height: chrome.g.menuBarHeight
-        color: Qt.rgba(1, 1, 1, 0.22)
+        color: Design.menuBarFill
         Row {
             x: chrome.g.menuBarInset
             anchors.verticalCenter: parent.verticalCenter
@@ -21,7 +21,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "applelogo"
                 size: chrome.g.menuSymbolSize
-                color: Qt.rgba(1, 1, 1, 0.85)
+                color: Design.menuBarInk
             }
             Repeater {
                 model: 4
@@ -30,7 +30,7 @@ Item {
                     width: chrome.g.menuCapsuleWidth
                     height: chrome.g.menuCapsuleHeight
                     radius: height / 2
-                    color: Qt.rgba(1, 1, 1, 0.85)
+                    color: Design.menuBarInk
                 }
             }
         }
@@ -42,8 +42,8 @@ Item {
         width: chrome.g.dockWidth
         height: chrome.g.dockHeight
         radius: chrome.g.dockRadius
-        color: Qt.rgba(1, 1, 1, 0.24)
+        color: Design.dockFill
         border.width: 0.5
-        border.color: Qt.rgba(1, 1, 1, 0.3)
+        border.color: Design.dockEdge
     }
 }

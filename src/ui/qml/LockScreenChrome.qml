@@ -22,17 +22,17 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: chrome.clock.dateText
             font: Design.font(chrome.g.dateSize, Design.Medium)
-            color: Qt.rgba(1, 1, 1, 0.92)
+            color: Design.chromeInk
         }
         MonospacedDigitsText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: chrome.clock.timeText
             font: Design.display(chrome.g.clockSize)
-            color: Qt.rgba(1, 1, 1, 0.92)
+            color: Design.chromeInk
         }
         layer.enabled: true
         layer.effect: DropShadow {
-            color: Qt.rgba(0, 0, 0, 0.25)
+            color: Design.chromeShadow
             radius: 6
             samples: 13
             horizontalOffset: 0

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Plindo.Design
 
@@ -21,9 +22,9 @@ Item {
         radius: width / 2
         y: 1.5
         x: control.checked ? parent.width - width - 1.5 : 1.5
-        color: "white"
+        color: Design.switchKnob
         border.width: 0.5
-        border.color: Qt.rgba(0, 0, 0, 0.08)
+        border.color: Design.switchKnobEdge
         Behavior on x { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
     }
     TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: control.toggled(!control.checked) }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Plindo.Design
 
@@ -43,7 +44,7 @@ Item {
         anchors.centerIn: parent
         text: button.text
         font: Design.font(13, button.weight)
-        color: button.prominent ? "white" : Design.ink
+        color: button.prominent ? Design.onAccent : Design.ink
     }
     HoverHandler { id: hover }
     // An exclusive grab: the click stays with the button and reaches no handler beneath it (the

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // Invisible grips along the edges and corners of a frameless window that hand resizing to the

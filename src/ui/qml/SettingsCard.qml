@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Plindo.Design
@@ -14,7 +15,7 @@ Item {
     GlassSurface {
         anchors.fill: parent
         radius: 14
-        color: Qt.rgba(Design.glassTint.r, Design.glassTint.g, Design.glassTint.b, 0.985)
+        color: Design.cardFill
     }
     MouseArea { anchors.fill: parent } // taps inside stay inside
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Plindo.Design
 
@@ -27,7 +28,7 @@ Item {
         text: row.title
         elide: Text.ElideRight
         font: Design.font(13, row.isSelected ? Design.Medium : Design.Regular)
-        color: row.isSelected ? "white" : Design.ink
+        color: row.isSelected ? Design.onAccent : Design.ink
     }
     MonospacedDigitsText {
         id: countText
@@ -36,7 +37,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: String(row.count)
         font: Design.font(11)
-        color: row.isSelected ? Qt.rgba(1, 1, 1, 0.8) : Design.inkTertiary
+        color: row.isSelected ? Design.onAccentSecondary : Design.inkTertiary
     }
     HoverHandler { id: hover }
     TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: row.activated() }

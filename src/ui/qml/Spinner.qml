@@ -1,9 +1,10 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // A small spinning activity indicator: an open arc turning once a second.
 Item {
     id: spinner
-    property color color: "white"
+    required property color color
     property real size: 18
     property bool running: visible
     implicitWidth: size

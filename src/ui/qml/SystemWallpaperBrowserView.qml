@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -95,16 +96,8 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 model: view.browser.sidebar
                 section.property: "section"
-                section.delegate: Text {
-                    required property string section
-                    width: sidebarList.width - 20
-                    topPadding: section === "macOS" ? 0 : 14
-                    leftPadding: 8
-                    bottomPadding: 4
-                    text: section
-                    font: Design.font(11, Design.Semibold)
-                    color: Design.inkTertiary
-                }
+                // Parented, so the collector never takes the component from under the view.
+                section.delegate: Qt.createComponent("SidebarSectionHeader.qml", Component.PreferSynchronous, sidebarList)
                 delegate: SidebarRow {
                     required property string collectionId
                     width: sidebarList.width - 20
@@ -163,6 +156,7 @@ Item {
                         Repeater {
                             model: [{ raw: "live", title: "Live" }, { raw: "still", title: "Still" }]
                             delegate: Rectangle {
+                                id: segment
                                 required property var modelData
                                 readonly property bool chosen: view.browser.aerialMode === modelData.raw
                                 width: 54
@@ -173,11 +167,11 @@ Item {
                                 border.color: Design.hairline
                                 Text {
                                     anchors.centerIn: parent
-                                    text: parent.modelData.title
+                                    text: segment.modelData.title
                                     font: Design.font(12, Design.Medium)
-                                    color: parent.chosen ? "white" : Design.ink
+                                    color: segment.chosen ? Design.onAccent : Design.ink
                                 }
-                                TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: view.browser.aerialMode = parent.modelData.raw }
+                                TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: view.browser.aerialMode = segment.modelData.raw }
                             }
                         }
                     }

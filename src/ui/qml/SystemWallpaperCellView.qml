@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
@@ -55,7 +56,7 @@ Item {
                 glowRadius: tile.hovering ? 5 : 2
                 spread: 0
                 cornerRadius: 10 + glowRadius
-                color: Qt.rgba(0, 0, 0, tile.hovering ? 0.16 : 0.06)
+                color: tile.hovering ? Design.tileShadowHovered : Design.tileShadow
                 Behavior on anchors.topMargin { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
             }
             Rectangle {
@@ -95,7 +96,7 @@ Item {
                         anchors.fill: parent
                         gradient: Gradient {
                             GradientStop { position: 0.5; color: "transparent" }
-                            GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.45) }
+                            GradientStop { position: 1.0; color: Design.tileShade }
                         }
                     }
                     Row {
@@ -124,7 +125,7 @@ Item {
                 Rectangle {
                     anchors.fill: parent
                     visible: tile.busy
-                    color: Qt.rgba(0, 0, 0, 0.45)
+                    color: Design.tileShade
                     Column {
                         anchors.centerIn: parent
                         spacing: 8
@@ -136,14 +137,14 @@ Item {
                             from: 0
                             to: 1
                             value: tile.downloadFraction
-                            background: Rectangle { implicitHeight: 4; radius: 2; color: Qt.rgba(1, 1, 1, 0.3) }
+                            background: Rectangle { implicitHeight: 4; radius: 2; color: Design.progressTrack }
                             contentItem: Item {
                                 implicitHeight: 4
                                 Rectangle {
                                     width: bar.visualPosition * parent.width
                                     height: parent.height
                                     radius: 2
-                                    color: "white"
+                                    color: Design.onWallpaper
                                 }
                             }
                         }
@@ -151,13 +152,13 @@ Item {
                             visible: !tile.isDownloading
                             anchors.horizontalCenter: parent.horizontalCenter
                             size: 16
-                            color: "white"
+                            color: Design.onWallpaper
                         }
                         MonospacedDigitsText {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: tile.isDownloading ? tile.downloadText : "Applying\u2026"
                             font: Design.font(11, Design.Medium)
-                            color: "white"
+                            color: Design.onWallpaper
                         }
                     }
                 }
@@ -172,6 +173,7 @@ Item {
                     Repeater {
                         model: [tile.isCurrentDesktop ? "Desktop" : "", tile.isCurrentLock ? "Lock Screen" : ""]
                         delegate: Rectangle {
+                            id: badge
                             required property string modelData
                             visible: modelData.length > 0
                             width: badgeRow.implicitWidth + 14
@@ -183,7 +185,7 @@ Item {
                                 verticalOffset: 1
                                 radius: 3
                                 samples: 7
-                                color: Qt.rgba(0, 0, 0, 0.2)
+                                color: Design.badgeShadow
                             }
                             Row {
                                 id: badgeRow
@@ -193,12 +195,12 @@ Item {
                                     anchors.verticalCenter: parent.verticalCenter
                                     name: "checkmark"
                                     size: 8
-                                    color: "white"
+                                    color: Design.onAccent
                                 }
                                 Text {
-                                    text: parent.parent.modelData
+                                    text: badge.modelData
                                     font: Design.font(10, Design.Semibold)
-                                    color: "white"
+                                    color: Design.onAccent
                                 }
                             }
                         }

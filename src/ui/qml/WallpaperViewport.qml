@@ -129,7 +129,7 @@ Item {
                 anchors.fill: parent
                 visible: opacity > 0
                 opacity: side.viewport.dropping ? 1 : 0
-                color: Qt.rgba(Design.accent.r, Design.accent.g, Design.accent.b, 0.18)
+                color: Design.dropFill
                 Behavior on opacity { NumberAnimation { duration: 150 } }
                 Rectangle {
                     anchors.centerIn: parent
@@ -225,7 +225,7 @@ Item {
                     width: liveText.implicitWidth + 12
                     height: liveText.implicitHeight + 3
                     radius: height / 2
-                    color: Qt.rgba(Design.accent.r, Design.accent.g, Design.accent.b, 0.14)
+                    color: Design.liveBadgeFill
                     Text {
                         id: liveText
                         anchors.centerIn: parent

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Plindo.Design
 
@@ -11,9 +12,9 @@ Row {
 
     Repeater {
         model: [
-            { tint: "#FF5F57", symbol: "xmark", action: "close" },
-            { tint: "#FEBC2E", symbol: "minus", action: "minimize" },
-            { tint: "#28C840", symbol: "plus", action: "zoom" }
+            { tint: Design.closeButton, symbol: "xmark", action: "close" },
+            { tint: Design.minimizeButton, symbol: "minus", action: "minimize" },
+            { tint: Design.zoomButton, symbol: "plus", action: "zoom" }
         ]
         Rectangle {
             id: light
@@ -23,13 +24,13 @@ Row {
             radius: 6
             color: buttons.window.active ? modelData.tint : Design.hairlineStrong
             border.width: 0.5
-            border.color: Qt.rgba(0, 0, 0, 0.12)
+            border.color: Design.windowButtonEdge
             SymbolIcon {
                 anchors.centerIn: parent
                 visible: buttons.hovered
                 name: light.modelData.symbol
                 size: 7
-                color: Qt.rgba(0, 0, 0, 0.55)
+                color: Design.windowButtonGlyph
             }
             TapHandler {
                 gesturePolicy: TapHandler.ReleaseWithinBounds
