@@ -185,6 +185,10 @@ pick_tray_item() {
     wait_for 5 window_unmapped "$menu" || fail "the status item's menu stayed open"
 }
 
+# A moving test card: make_clip OUT WIDTHxHEIGHT SECONDS (H.264, 30 frames a second), made as the
+# unit tests make theirs.
+make_clip() { "$PLINDO_BINARY_DIR/tests/support/plindo-test-movie" "$@" || fail "could not make $1"; }
+
 DRAG_SOURCE="$PLINDO_BINARY_DIR/tools/plindo-drag-source/plindo-drag-source"
 
 # Drags file $1 the way a file manager offers it and drops it at point ($3, $4) of window $2 with

@@ -5,7 +5,7 @@
 # registry. On an older system the same apply writes nothing.
 source "$(dirname "$0")/lib.sh"
 
-ffmpeg -v error -f lavfi -i testsrc2=size=320x240:rate=30 -t 2 -pix_fmt yuv420p "$WORK/clip.mp4"
+make_clip "$WORK/clip.mp4" 320x240 2
 convert -size 1600x900 xc:'#c03030' "$WORK/desk.png"
 
 save_pair() {

@@ -14,7 +14,7 @@ cp -r "$PLINDO_SOURCE_DIR/dist/plasma/$PACKAGE_ID" "$XDG_DATA_HOME/plasma/wallpa
 
 # A one-second square clip with motion everywhere: on the 16:10 screen the cover rule crops its top
 # and bottom and leaves no bars at the sides, and every second of checks crosses a loop point.
-ffmpeg -v error -f lavfi -i testsrc2=size=360x360:rate=30 -t 1 -pix_fmt yuv420p "$WORK/clip.mp4"
+make_clip "$WORK/clip.mp4" 360x360 1
 POSTER_COLOUR="40,120,200"
 convert -size 320x200 "xc:rgb($POSTER_COLOUR)" "$WORK/poster.png"
 echo "not a movie" >"$WORK/broken.mp4"

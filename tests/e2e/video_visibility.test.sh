@@ -11,7 +11,7 @@ start_x
 # window there can be made full-screen through EWMH as well.
 DISPLAY="$DISPLAY.1" openbox >"$WORK/openbox1.log" 2>&1 &
 X_PIDS+=($!)
-ffmpeg -v error -f lavfi -i testsrc2=size=640x360:rate=30 -t 4 -pix_fmt yuv420p "$WORK/clip.mp4"
+make_clip "$WORK/clip.mp4" 640x360 4
 host defaults write PlindoDesktopImagePath -string "$WORK/clip.mp4"
 host defaults write PlindoDesktopSourceKind -string video
 convert -size 640x360 xc:'#3060c0' "$WORK/lock.png"

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 host init
 start_xvfb -screen 0 1280x720x24 -screen 1 800x600x24
 
-ffmpeg -v error -f lavfi -i testsrc2=size=320x240:rate=30 -t 2 -pix_fmt yuv420p "$WORK/clip.mp4"
+make_clip "$WORK/clip.mp4" 320x240 2
 host defaults write PlindoDesktopImagePath -string "$WORK/clip.mp4"
 host defaults write PlindoDesktopSourceKind -string video
 convert -size 320x240 xc:'#3060c0' "$WORK/lock.png"

@@ -15,6 +15,7 @@
 #include "support/FakeSwitcherAccess.h"
 #include "support/Fakes.h"
 #include "support/TestFiles.h"
+#include "support/TestMovie.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,9 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSemaphore>
-#include <QTemporaryDir>
 #include <QUuid>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -75,22 +74,17 @@ struct FakeTranscoder {
 
 class LiveWallpaperManagerTest : public ::testing::Test {
 protected:
-    // Clips made once per test process with the ffmpeg command line.
-    static QTemporaryDir* clipFolder() {
-        static QTemporaryDir* folder = [] {
-            auto* dir = new QTemporaryDir;
-            const auto make = [dir](const QString& name, const QString& size) {
-                const int status = QProcess::execute(
-                    "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                               "testsrc=size=" + size + ":rate=30", "-t", "1.5", "-c:v", "libx264",
-                               "-preset", "ultrafast", "-pix_fmt", "yuv420p", dir->filePath(name)});
-                EXPECT_EQ(status, 0) << "ffmpeg could not make " << qPrintable(name);
-            };
-            make("wide.mp4", "960x540");
-            make("tall.mov", "360x640");
-            return dir;
-        }();
-        return folder;
+    // The clips the tests copy ("wide.mp4", 960 × 540, or "tall.mov", 360 × 640), made once per
+    // test process.
+    static QString madeClip(const QString& name) {
+        const QSize size = name == "tall.mov" ? QSize(360, 640) : QSize(960, 540);
+        const QString path = test::TestMovie::cached(name, {.size = size,
+                                                            .seconds = 1.5,
+                                                            .rate = 30,
+                                                            .codec = test::TestMovie::Codec::h264,
+                                                            .indexFirst = false});
+        EXPECT_FALSE(path.isEmpty()) << "could not make " << qPrintable(name);
+        return path;
     }
 
     AerialFolders folders() const {
@@ -113,7 +107,7 @@ protected:
     QString clip(const QString& path, const QString& name = "wide.mp4") {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile::remove(path);
-        EXPECT_TRUE(QFile::copy(clipFolder()->filePath(name), path));
+        EXPECT_TRUE(QFile::copy(madeClip(name), path));
         return path;
     }
     QString userClip(const QString& name = "My Clip.mp4") {
@@ -352,9 +346,7 @@ TEST_F(LiveWallpaperManagerTest, unplayableVideoLeavesNothingBehind) {
 TEST_F(LiveWallpaperManagerTest, audioOnlyFileIsUnplayable) {
     const QString source = tp.paths.homeDirectory() + "/Movies/tone.mov";
     QDir().mkpath(QFileInfo(source).absolutePath());
-    ASSERT_EQ(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                           "sine=frequency=440:duration=1", source}),
-              0);
+    ASSERT_TRUE(test::TestMovie::write(source, {.pattern = test::TestMovie::Pattern::toneOnly}));
     const auto result = manager->setLiveLockScreenNow(source, std::nullopt);
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().is(LiveWallpaperError::unplayable));
@@ -404,7 +396,7 @@ TEST_F(LiveWallpaperManagerTest, upgradeReactivatesOnlyTheCurrentUnpausedChoice)
         const AerialRegistry liveRegistry(platform.defaults, livePlaces);
         live.setSwitcher(&access);
         const QString source = platform.paths.homeDirectory() + "/clip.mp4";
-        QFile::copy(clipFolder()->filePath("wide.mp4"), source);
+        QFile::copy(madeClip("wide.mp4"), source);
         const auto registered = live.setLiveLockScreenNow(source, QStringLiteral("Name|with|bars"));
         ASSERT_TRUE(registered);
         access.paused = c.paused;

@@ -4,11 +4,11 @@
 #include "platform/host/HostState.h"
 #include "support/FakeSwitcherAccess.h"
 #include "support/Fakes.h"
+#include "support/TestMovie.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace plindo {
@@ -32,10 +32,11 @@ TEST(WallpaperAgent, playsTheRegisteredCopyAndSeesTheUpgrade) {
 
     const QString source = tp.paths.homeDirectory() + "/Movies/clip.mp4";
     QDir().mkpath(QFileInfo(source).absolutePath());
-    ASSERT_EQ(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                           "testsrc=size=320x240:rate=30", "-t", "1.5", "-c:v",
-                                           "libx264", "-pix_fmt", "yuv420p", source}),
-              0);
+    ASSERT_TRUE(test::TestMovie::write(source, {.size = {320, 240},
+                                                .seconds = 1.5,
+                                                .rate = 30,
+                                                .codec = test::TestMovie::Codec::h264,
+                                                .indexFirst = false}));
 
     CatalogFolders catalog(tp.paths);
     test::FakeSwitcherAccess switcher;

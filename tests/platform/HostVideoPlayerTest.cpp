@@ -3,10 +3,10 @@
 #include "platform/host/HostCanvasWindow.h"
 #include "platform/host/HostCanvasWindowFactory.h"
 #include "support/Await.h"
+#include "support/TestMovie.h"
 
 #include <QFile>
 #include <QMutex>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -20,44 +20,23 @@ namespace {
 constexpr int framesPerPass = 60; // 2 s at 30 fps
 
 // A 2-second 320 × 240 30 fps H.264 clip with B-frames (so frames leave the decoder reordered)
-// and a silent audio track (which the player must not need).
-QString makeClip(const QTemporaryDir& dir) {
-    const QString path = dir.filePath("clip.mp4");
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v",
-                            "error",
-                            "-y",
-                            "-f",
-                            "lavfi",
-                            "-i",
-                            "testsrc2=size=320x240:rate=30:duration=2",
-                            "-f",
-                            "lavfi",
-                            "-i",
-                            "anullsrc=r=48000:cl=stereo",
-                            "-t",
-                            "2",
-                            "-c:v",
-                            "libx264",
-                            "-g",
-                            "30",
-                            "-bf",
-                            "2",
-                            "-pix_fmt",
-                            "yuv420p",
-                            "-c:a",
-                            "aac",
-                            "-shortest",
-                            path});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
-        return {};
-    return path;
+// and a silent audio track (which the player must not need), made once per test process.
+QString makeClip() {
+    using plindo::test::TestMovie;
+    return TestMovie::cached("clip.mp4", {.size = {320, 240},
+                                          .seconds = 2,
+                                          .rate = 30,
+                                          .pattern = TestMovie::Pattern::testsrc2,
+                                          .codec = TestMovie::Codec::h264,
+                                          .keyFrameInterval = 30,
+                                          .bFrames = 2,
+                                          .silentAudio = true});
 }
 
 class HostVideoPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clip = makeClip(dir);
+        clip = makeClip();
         ASSERT_FALSE(clip.isEmpty()) << "ffmpeg could not make the test clip";
     }
 
