@@ -7,12 +7,12 @@
 #include "live/AerialPlaces.h"
 #include "live/AerialRegistry.h"
 #include "live/AerialThumbnails.h"
-#include "live/AerialUpgrades.h"
 #include "live/LiveWallpaperError.h"
 #include "live/WallpaperStoreActivation.h"
 #include "support/AgentRestarts.h"
 #include "support/Await.h"
 #include "support/FakeSwitcherAccess.h"
+#include "support/FakeTranscoder.h"
 #include "support/Fakes.h"
 #include "support/TestFiles.h"
 #include "support/TestMovie.h"
@@ -33,6 +33,7 @@ namespace plindo {
 namespace {
 
 using test::FakeSwitcherAccess;
+using test::FakeTranscoder;
 using test::fileNames;
 using test::killallOrder;
 using test::readAll;
@@ -48,29 +49,6 @@ void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
 bool isUpperUuid(const QString& text) {
     return text.size() == 36 && text == text.toUpper() && !QUuid::fromString(text).isNull();
 }
-
-// A re-encoder that writes a marker file, counts its runs and can be held at its start.
-struct FakeTranscoder {
-    std::atomic_int runs{0};
-    QSemaphore started;
-    QSemaphore gate{1000};
-    bool fail = false;
-
-    LiveWallpaperManager::Transcoder functions() {
-        return {[this](const QString& input, const QString& output, const std::atomic_bool*) {
-                    ++runs;
-                    started.release();
-                    gate.acquire();
-                    if (fail) {
-                        writeFile(output, "partial");
-                        return Result<void>(Error::platform("encoder exploded"));
-                    }
-                    writeFile(output, "transcoded:" + input.toUtf8());
-                    return Result<void>();
-                },
-                [](const QString& path) { return readAll(path).startsWith("transcoded:"); }};
-    }
-};
 
 class LiveWallpaperManagerTest : public ::testing::Test {
 protected:
@@ -131,7 +109,6 @@ protected:
     // The parts on the same host root as the manager, for the tests that look at one of them.
     AerialPlaces places{tp.paths, folders()};
     AerialManifestFile manifestFile{places.aerialManifestPath()};
-    AerialRegistry registry{tp.defaults, places};
     FakeTranscoder transcoder;
     FakeSwitcherAccess switcher;
     std::unique_ptr<LiveWallpaperManager> manager;
@@ -350,33 +327,6 @@ TEST_F(LiveWallpaperManagerTest, audioOnlyFileIsUnplayable) {
     const auto result = manager->setLiveLockScreenNow(source, std::nullopt);
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().is(LiveWallpaperError::unplayable));
-}
-
-TEST_F(LiveWallpaperManagerTest, twoUpgradesForOneIDRunOneTranscode) {
-    const QString source = userClip();
-    const QString aerial =
-        clip(places.aerialVideoFolder() + "/AAAAAAAA-0000-4000-8000-000000000001.mov");
-    int upgraded = 0;
-    AerialUpgrades upgrades(transcoder.functions(), registry,
-                            [&](const QString&, const QString&) { ++upgraded; });
-    const auto drain = [&] {
-        upgrades.waitForUpgrades();
-        QCoreApplication::sendPostedEvents();
-    };
-    transcoder.gate.acquire(1000); // hold the first transcode at its start
-    upgrades.upgradeInBackgroundIfNeeded("AAAAAAAA-0000-4000-8000-000000000001", source, aerial);
-    ASSERT_TRUE(transcoder.started.tryAcquire(1, 10000));
-    upgrades.upgradeInBackgroundIfNeeded("AAAAAAAA-0000-4000-8000-000000000001", source, aerial);
-    transcoder.gate.release(1000);
-    drain();
-    EXPECT_EQ(transcoder.runs, 1);
-    EXPECT_EQ(upgraded, 1);
-
-    // Once it has ended, the ID may be upgraded again (here: nothing to do, already scalable).
-    upgrades.upgradeInBackgroundIfNeeded("AAAAAAAA-0000-4000-8000-000000000001", source, aerial);
-    drain();
-    EXPECT_EQ(transcoder.runs, 1);
-    EXPECT_EQ(upgraded, 1);
 }
 
 TEST_F(LiveWallpaperManagerTest, upgradeReactivatesOnlyTheCurrentUnpausedChoice) {
