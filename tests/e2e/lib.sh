@@ -54,7 +54,9 @@ wait_for() {
 # server that is still shutting down holds; clients then reach the other server, so a start counts
 # only when our own server listens on the display's socket, else it is tried again. (The log's
 # "server already running" lines name no display: the server also writes them for the numbers it
-# passed over, which is harmless.)
+# passed over, which is harmless.) The server never resets: at a reset (when its last client
+# leaves) it makes again a socket file that another server removed, and on failure stops listening,
+# so a display that answered the first client could refuse the next one.
 start_xvfb() {
     local attempt pid
     display_known() { [ -n "$(tr -d '[:space:]' <"$WORK/display")" ]; }
@@ -64,7 +66,7 @@ start_xvfb() {
     }
     for attempt in 1 2 3 4 5; do
         : >"$WORK/display"
-        Xvfb -displayfd 3 "$@" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+        Xvfb -displayfd 3 "$@" -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
         pid=$!
         X_PIDS+=($pid)
         if wait_for 10 display_known && wait_for 2 owns_display; then
