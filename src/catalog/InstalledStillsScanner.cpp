@@ -27,8 +27,7 @@ std::optional<QByteArray> readSmallFile(const QString& path, qint64 limit) {
 
 class Listing {
 public:
-    explicit Listing(const QString& root) : root_(root) {}
-
+    // The root that entries' identifiers are relative to.
     void setRoot(const QString& root) { root_ = root; }
 
     // Adds a picture unless it was listed already (by any source, through any link to it).
@@ -195,7 +194,7 @@ QString InstalledStillsScanner::readableName(const QString& text) {
 }
 
 QList<SystemWallpaperItem> InstalledStillsScanner::items() const {
-    Listing listing(QString{});
+    Listing listing;
     // The lists and packages claim their pictures first, so that the backgrounds folders they
     // live in do not list them again.
     for (const QString& root : shareRoots_) {
