@@ -1,5 +1,6 @@
-// The looping video desktop: CPU of our player showing a 1080p30 H.264 file on two screens (one
-// decoder) against mpv decoding it alone (--vo=null, the floor) and playing it on one screen
+// The looping video desktop: CPU of our player showing a 1080p60 H.264 file on two screens of two
+// sizes (one decoder, one conversion per size) against mpv decoding it alone (--vo=null, the floor)
+// and playing it on one screen
 // (--vo=x11), the sides alternating over several rounds and compared by their medians; the CPU
 // while every display is covered; the time from a resume to the next frame; and the frame interval
 // across the loop point.
@@ -25,12 +26,12 @@ constexpr int rounds = 3;
 constexpr double coveredSeconds = 30;
 constexpr double playBeforeCover = 3;
 
-bool makeClip(const QString& path, int seconds) {
-    return bench::runTool("ffmpeg",
-                          {"-v", "error", "-y", "-f", "lavfi", "-i",
-                           QString("testsrc2=size=1920x1080:rate=30:duration=%1").arg(seconds),
-                           "-c:v", "libx264", "-preset", "medium", "-crf", "20", "-g", "60",
-                           "-pix_fmt", "yuv420p", path});
+bool makeClip(const QString& path, int seconds, int rate = 30) {
+    return bench::runTool(
+        "ffmpeg",
+        {"-v", "error", "-y", "-f", "lavfi", "-i",
+         QString("testsrc2=size=1920x1080:rate=%1:duration=%2").arg(rate).arg(seconds), "-c:v",
+         "libx264", "-preset", "medium", "-crf", "20", "-g", "60", "-pix_fmt", "yuv420p", path});
 }
 
 struct Background {
@@ -141,8 +142,9 @@ int main(int argc, char** argv) {
         QThread::msleep(500);
     }
     const QString clip = dir.filePath("clip1080.mp4");
+    const QString clip60 = dir.filePath("clip1080p60.mp4");
     const QString shortClip = dir.filePath("loop1080.mp4");
-    if (!makeClip(clip, 10) || !makeClip(shortClip, 2)) {
+    if (!makeClip(clip, 10) || !makeClip(clip60, 10, 60) || !makeClip(shortClip, 2)) {
         std::fprintf(stderr, "ffmpeg could not make the test clips\n");
         return 1;
     }
@@ -154,19 +156,19 @@ int main(int argc, char** argv) {
         auto runOurs = [&] {
             ours.push_back(
                 bench::runChild(PLINDO_CANVAS_CHECK,
-                                {"--video", clip, "--seconds", QString::number(measureSeconds)},
+                                {"--video", clip60, "--seconds", QString::number(measureSeconds)},
                                 measureSeconds + 5, dir.filePath("ours.log"))
                     .cpuSeconds);
         };
         auto runMpv = [&] {
             mpvNull.push_back(bench::runChild("mpv",
                                               {"--loop=inf", "--no-audio", "--hwdec=no",
-                                               "--vo=null", "--really-quiet", clip},
+                                               "--vo=null", "--really-quiet", clip60},
                                               measureSeconds, dir.filePath("mpvnull.log"))
                                   .cpuSeconds);
             mpvX11.push_back(bench::runChild("mpv",
                                              {"--loop=inf", "--no-audio", "--hwdec=no", "--vo=x11",
-                                              "--really-quiet", clip},
+                                              "--really-quiet", clip60},
                                              measureSeconds, dir.filePath("mpv.log"))
                                  .cpuSeconds);
         };

@@ -127,17 +127,38 @@ void CoverFrameScaler::forget(QSize size) {
 }
 
 QImage CoverFrameScaler::scale(const AVFrame* frame, QSize size) {
-    if (size.isEmpty() || frame->width <= 0 || frame->height <= 0)
+    if (size.isEmpty())
         return {};
+    Target& target = targetFor(size);
+    // Written through the pool's own reference: while it is the only one, bits() does not copy.
+    QImage& image = target.freeBuffer();
+    if (!convert(frame, target, image.bits(), image.bytesPerLine()))
+        return {};
+    return image;
+}
+
+bool CoverFrameScaler::scaleInto(const AVFrame* frame, QImage& image) {
+    const bool fits = image.format() == QImage::Format_RGB32 ||
+                      image.format() == QImage::Format_ARGB32 ||
+                      image.format() == QImage::Format_ARGB32_Premultiplied;
+    if (!fits || image.size().isEmpty())
+        return false;
+    return convert(frame, targetFor(image.size()), image.bits(), image.bytesPerLine());
+}
+
+bool CoverFrameScaler::convert(const AVFrame* frame, Target& target, uchar* bits,
+                               qsizetype bytesPerLine) {
+    const QSize size = target.size;
+    if (frame->width <= 0 || frame->height <= 0)
+        return false;
     const auto* desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
     if (!desc)
-        return {};
+        return false;
     Crop crop = coverCrop(frame, desc, size);
     const uint8_t* planes[4];
     if (!cropPlanes(frame, desc, crop, planes))
         crop = Crop{0, 0, frame->width, frame->height};
 
-    Target& target = targetFor(size);
     const auto format = AVPixelFormat(frame->format);
     if (target.source != QSize(crop.width, crop.height) || target.sourceFormat != format) {
         // New scalers may reuse the old ones' addresses: their colours are set afresh.
@@ -150,7 +171,7 @@ QImage CoverFrameScaler::scale(const AVFrame* frame, QSize size) {
         target.scaler.release(), crop.width, crop.height, format, size.width(), size.height(),
         twoSteps ? format : AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!target.scaler)
-        return {};
+        return false;
     SwsContext* toImage = target.scaler.get();
     if (twoSteps) {
         AVFrame* scaled = target.scaled.get();
@@ -158,13 +179,13 @@ QImage CoverFrameScaler::scale(const AVFrame* frame, QSize size) {
             target.scaled.reset(av_frame_alloc());
             scaled = target.scaled.get();
             if (!scaled)
-                return {};
+                return false;
             scaled->format = format;
             scaled->width = size.width();
             scaled->height = size.height();
             if (av_frame_get_buffer(scaled, 0) < 0) {
                 target.scaled.reset();
-                return {};
+                return false;
             }
         }
         sws_scale(target.scaler.get(), planes, frame->linesize, 0, crop.height, scaled->data,
@@ -173,7 +194,7 @@ QImage CoverFrameScaler::scale(const AVFrame* frame, QSize size) {
             target.converter.release(), size.width(), size.height(), format, size.width(),
             size.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!target.converter)
-            return {};
+            return false;
         toImage = target.converter.get();
         for (int i = 0; i < 4; ++i)
             planes[i] = scaled->data[i];
@@ -190,14 +211,11 @@ QImage CoverFrameScaler::scale(const AVFrame* frame, QSize size) {
         target.colorspace = colorspace;
         target.fullRange = fullRange;
     }
-    // Written through the pool's own reference: while it is the only one, bits() does not copy.
-    QImage& image = target.freeBuffer();
-    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-    const int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    uint8_t* dst[4] = {bits, nullptr, nullptr, nullptr};
+    const int dstStride[4] = {int(bytesPerLine), 0, 0, 0};
     const int* strides = twoSteps ? target.scaled->linesize : frame->linesize;
     const int rows = twoSteps ? size.height() : crop.height;
-    sws_scale(toImage, planes, strides, 0, rows, dst, dstStride);
-    return image;
+    return sws_scale(toImage, planes, strides, 0, rows, dst, dstStride) > 0;
 }
 
 } // namespace plindo

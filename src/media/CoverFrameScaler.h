@@ -23,12 +23,16 @@ public:
 
     // `frame` at `size`; null when the size is empty or the picture cannot be converted.
     QImage scale(const AVFrame* frame, QSize size);
+    // Writes `frame` at `image`'s size straight into it (a window's own buffer, 32 bits a pixel,
+    // left opaque); false when it cannot.
+    bool scaleInto(const AVFrame* frame, QImage& image);
     // Drops the scaler and buffers kept for `size` (no window shows that size any more).
     void forget(QSize size);
 
 private:
     struct Target;
     Target& targetFor(QSize size);
+    bool convert(const AVFrame* frame, Target& target, uchar* bits, qsizetype bytesPerLine);
 
     std::vector<Target> targets_;
 };

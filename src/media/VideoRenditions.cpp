@@ -1,6 +1,7 @@
 #include "media/VideoRenditions.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace plindo {
 
@@ -37,8 +38,10 @@ VideoRenditions::Prepared VideoRenditions::prepare(FrameHandle picture) {
     std::vector<QSize> wanted;
     {
         std::lock_guard lock(mutex_);
-        for (const auto& entry : sizes_)
-            wanted.push_back(entry.first);
+        for (const auto& [size, windows] : sizes_) {
+            if (windows > 1)
+                wanted.push_back(size);
+        }
     }
     Prepared prepared{std::move(picture), {}};
     for (QSize size : wanted)
@@ -95,6 +98,28 @@ VideoRenditions::Current VideoRenditions::current(QSize size) {
 bool VideoRenditions::asked(QSize size) const {
     return std::any_of(sizes_.begin(), sizes_.end(),
                        [&](const auto& entry) { return entry.first == size; });
+}
+
+quint64 VideoRenditions::renderInto(QImage& target) {
+    std::lock_guard lock(mutex_);
+    if (!current_.picture || target.depth() != 32)
+        return 0;
+    for (const auto& [known, image] : current_.images) {
+        if (known != target.size() || image.isNull())
+            continue;
+        const qsizetype rowBytes = qsizetype(image.width()) * 4;
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(target.scanLine(y), image.constScanLine(y), size_t(rowBytes));
+        return serial_;
+    }
+    std::lock_guard scalerLock(scalerMutex_);
+    ++conversions_;
+    return scaler_.scaleInto(current_.picture.get(), target) ? serial_ : 0;
+}
+
+quint64 VideoRenditions::serial() const {
+    std::lock_guard lock(mutex_);
+    return serial_;
 }
 
 int VideoRenditions::conversions() const {

@@ -12,9 +12,12 @@
 namespace plindo {
 
 // A video's current frame in every pixel size some window shows it at: one conversion per distinct
-// size, shared by every window of that size, made ahead of the frame's time off the main thread.
-// Windows ask for their size while they show frames; a size nobody asks for costs nothing.
-// Thread-safe: sizes and `current` on the main thread, `prepare` and `show` on the player's.
+// size. A size that one window shows is converted straight into that window's own buffer when it
+// paints (`renderInto`), so no copy lies between decoder and screen; a size that several windows
+// show is converted once, ahead of the frame's time off the main thread, and each window copies
+// that image. Windows ask for their size while they show frames; a size nobody asks for costs
+// nothing. Thread-safe: sizes, `current` and `renderInto` on the main thread, `prepare` and `show`
+// on the player's.
 class VideoRenditions {
 public:
     // A decoded picture with its images in the sizes asked for when it was prepared.
@@ -32,15 +35,20 @@ public:
     void addSize(QSize size);
     void removeSize(QSize size);
 
-    // Converts `picture` once for each size asked for now.
+    // Converts `picture` once for each size that several windows show now.
     Prepared prepare(FrameHandle picture);
     // `picture` at its own size, as a separate image (for observers).
     QImage atPictureSize(const Prepared& prepared);
     // Makes `prepared` the current frame; returns its serial (1 for the first, then counting up).
     quint64 show(Prepared prepared);
-    // The current frame at `size`; converted now when that size was asked for after it was
-    // prepared (a window that starts showing frames shows the current one at once).
+    // The current frame at `size`; converted now when it was not prepared at that size.
     Current current(QSize size);
+    // Writes the current frame at `target`'s size into `target` (a window's buffer of 32-bit
+    // pixels): copied from the shared image of that size, else converted straight into it. Gives
+    // the frame's serial, 0 when there is no frame or the buffer does not fit.
+    quint64 renderInto(QImage& target);
+    // The current frame's serial (0: none yet), without converting anything.
+    quint64 serial() const;
 
     // Conversions so far, for tests.
     int conversions() const;

@@ -6,16 +6,10 @@
 #include <gtest/gtest.h>
 
 using namespace plindo;
+using plindo::test::closeTo;
 using plindo::test::twoColourPicture;
 
 namespace {
-
-// Whether `color` is close to `expected` (the colour conversion rounds).
-bool near(QColor color, QColor expected) {
-    return std::abs(color.red() - expected.red()) <= 8 &&
-           std::abs(color.green() - expected.green()) <= 8 &&
-           std::abs(color.blue() - expected.blue()) <= 8;
-}
 
 TEST(CoverFrameScalerTest, fillsTheSizeByTheCoverRuleInOnePass) {
     // Red left of three eighths of the width, blue after: the boundary lands where the cover rule
@@ -64,7 +58,7 @@ TEST(CoverFrameScalerTest, fillsTheSizeByTheCoverRuleInOnePass) {
             {{w - 1, h - 1}, Qt::blue},
         };
         for (const auto& p : probes) {
-            EXPECT_TRUE(near(image.pixelColor(p.at), p.color))
+            EXPECT_TRUE(closeTo(image.pixelColor(p.at), p.color))
                 << c.name << " at " << p.at.x() << "," << p.at.y() << ": "
                 << image.pixelColor(p.at).name().toStdString();
         }
@@ -88,7 +82,7 @@ TEST(CoverFrameScalerTest, reusesABufferOnlyOnceNobodyHoldsIt) {
         const QImage next = scaler.scale(blue.get(), QSize(32, 32));
         EXPECT_NE(next.constBits(), heldBits);
     }
-    EXPECT_TRUE(near(held.pixelColor(5, 5), Qt::red)) << "a held image is never written over";
+    EXPECT_TRUE(closeTo(held.pixelColor(5, 5), Qt::red)) << "a held image is never written over";
 }
 
 } // namespace

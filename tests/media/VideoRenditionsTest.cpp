@@ -6,6 +6,7 @@
 #include <vector>
 
 using namespace plindo;
+using plindo::test::closeTo;
 using plindo::test::twoColourPicture;
 
 namespace {
@@ -14,52 +15,63 @@ FrameHandle picture() {
     return twoColourPicture(QSize(320, 180), Qt::red, Qt::blue);
 }
 
-TEST(VideoRenditionsTest, convertsEachFrameOncePerDistinctSizeAskedFor) {
+TEST(VideoRenditionsTest, convertsEachFrameOncePerDistinctSizeShown) {
     const struct {
         const char* name;
-        std::vector<QSize> windows; // each window asks for its size
-        std::vector<QSize> stopped; // then these stop asking (covered, closed)
-        int conversionsPerFrame;
+        std::vector<QSize> windows; // each window asks for its size and paints every frame
+        int covered;                // windows, from the last, that stop asking and painting
+        int aheadPerFrame;          // conversions made ahead, for sizes several windows share
+        int perFrame;               // conversions in all, ahead and while painting
     } cases[] = {
-        {"no window", {}, {}, 0},
-        {"one window", {{640, 360}}, {}, 1},
-        {"two displays of one size share one image", {{640, 360}, {640, 360}}, {}, 1},
-        {"two sizes", {{640, 360}, {320, 240}}, {}, 2},
-        {"three windows, two sizes", {{640, 360}, {320, 240}, {640, 360}}, {}, 2},
-        {"a covered window's size costs nothing", {{640, 360}, {320, 240}}, {{320, 240}}, 1},
-        {"a size still shown by another window", {{640, 360}, {640, 360}}, {{640, 360}}, 1},
+        {"no window", {}, 0, 0, 0},
+        {"one window", {{640, 360}}, 0, 0, 1},
+        {"two displays of one size share one image", {{640, 360}, {640, 360}}, 0, 1, 1},
+        {"two sizes", {{640, 360}, {320, 240}}, 0, 0, 2},
+        {"three windows, two sizes", {{640, 360}, {320, 240}, {640, 360}}, 0, 1, 2},
+        {"a covered window's size costs nothing", {{640, 360}, {320, 240}}, 1, 0, 1},
+        {"a size still shown by another window", {{640, 360}, {640, 360}}, 1, 0, 1},
     };
     for (const auto& c : cases) {
         VideoRenditions renditions;
         for (QSize size : c.windows)
             renditions.addSize(size);
-        for (QSize size : c.stopped)
-            renditions.removeSize(size);
+        const size_t shown = c.windows.size() - size_t(c.covered);
+        for (size_t i = shown; i < c.windows.size(); ++i)
+            renditions.removeSize(c.windows[i]);
+        std::vector<QImage> buffers;
+        for (size_t i = 0; i < shown; ++i)
+            buffers.emplace_back(c.windows[i], QImage::Format_RGB32);
+
         for (int frame = 1; frame <= 3; ++frame) {
+            const int before = renditions.conversions();
             const quint64 serial = renditions.show(renditions.prepare(picture()));
             EXPECT_EQ(serial, quint64(frame)) << c.name;
-            EXPECT_EQ(renditions.conversions(), frame * c.conversionsPerFrame) << c.name;
-        }
-        // Windows read what was made, without converting again.
-        for (QSize size : c.windows) {
-            const VideoRenditions::Current current = renditions.current(size);
-            EXPECT_EQ(current.image.size(), size) << c.name;
-            EXPECT_EQ(current.serial, 3u) << c.name;
-        }
-        if (c.stopped.empty()) {
-            EXPECT_EQ(renditions.conversions(), 3 * c.conversionsPerFrame) << c.name;
+            EXPECT_EQ(renditions.conversions() - before, c.aheadPerFrame) << c.name;
+            for (QImage& buffer : buffers) {
+                buffer.fill(Qt::black);
+                EXPECT_EQ(renditions.renderInto(buffer), serial) << c.name;
+                EXPECT_TRUE(closeTo(buffer.pixelColor(0, 0), Qt::red)) << c.name;
+                const QPoint right(buffer.width() - 1, buffer.height() - 1);
+                EXPECT_TRUE(closeTo(buffer.pixelColor(right), Qt::blue)) << c.name;
+            }
+            EXPECT_EQ(renditions.conversions() - before, c.perFrame) << c.name;
         }
     }
 }
 
-TEST(VideoRenditionsTest, aWindowThatStartsShowingGetsTheCurrentFrameAtOnceAndOnlyOnce) {
+TEST(VideoRenditionsTest, aWindowThatStartsShowingGetsTheCurrentFrameAtOnce) {
     VideoRenditions renditions;
+    QImage buffer(QSize(320, 240), QImage::Format_RGB32);
     EXPECT_TRUE(renditions.current(QSize(640, 360)).image.isNull()) << "nothing before a frame";
+    EXPECT_EQ(renditions.renderInto(buffer), 0u);
+    EXPECT_EQ(renditions.serial(), 0u);
+    renditions.addSize(QSize(640, 360));
     renditions.addSize(QSize(640, 360));
     renditions.show(renditions.prepare(picture()));
     ASSERT_EQ(renditions.conversions(), 1);
 
-    // Uncovered after the frame was made: converted on the first ask, kept for the next.
+    // Uncovered after the frame was made: the current frame, converted on the first ask and kept
+    // for the next.
     renditions.addSize(QSize(320, 240));
     for (int ask = 0; ask < 2; ++ask) {
         const VideoRenditions::Current current = renditions.current(QSize(320, 240));
@@ -67,8 +79,11 @@ TEST(VideoRenditionsTest, aWindowThatStartsShowingGetsTheCurrentFrameAtOnceAndOn
         EXPECT_EQ(current.serial, 1u);
         EXPECT_EQ(renditions.conversions(), 2);
     }
-    renditions.show(renditions.prepare(picture()));
-    EXPECT_EQ(renditions.conversions(), 4);
+    EXPECT_EQ(renditions.renderInto(buffer), 1u) << "copied from the image already made";
+    EXPECT_EQ(renditions.conversions(), 2);
+
+    QImage eightBits(QSize(320, 240), QImage::Format_Grayscale8);
+    EXPECT_EQ(renditions.renderInto(eightBits), 0u) << "a buffer that does not fit is left alone";
 }
 
 } // namespace

@@ -38,9 +38,7 @@ void expectRedThenBlue(const QImage& shot, int redTo, int blueFrom, int toleranc
     };
     for (const auto& p : probes) {
         const QColor got = shot.pixelColor(p.at);
-        EXPECT_TRUE(std::abs(got.red() - p.color.red()) <= tolerance &&
-                    std::abs(got.green() - p.color.green()) <= tolerance &&
-                    std::abs(got.blue() - p.color.blue()) <= tolerance)
+        EXPECT_TRUE(test::closeTo(got, p.color, tolerance))
             << p.at.x() << "," << p.at.y() << ": " << got.name().toStdString();
     }
 }
@@ -127,6 +125,11 @@ TEST(HostCanvasWindowTest, videoFramesAreConvertedOncePerSizeAndPaintedOnlyWhenN
             windows.back()->orderFront();
             shown.push_back(dynamic_cast<HostCanvasWindow*>(windows.back().get()));
         }
+        // Covered once on screen, as a display is when a window goes full-screen over it.
+        ASSERT_TRUE(waitUntil([&] {
+            return std::all_of(shown.begin(), shown.end(), [](auto* w) { return w->isExposed(); });
+        })) << c.name;
+        QCoreApplication::processEvents();
         for (int i = 0; i < c.covered; ++i)
             windows[windows.size() - 1 - i]->setReceivesFrames(false);
         const size_t seen = shown.size() - size_t(c.covered);

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QSize>
 #include <array>
+#include <cstdlib>
 
 namespace plindo::test {
 
@@ -42,6 +43,14 @@ inline FrameHandle twoColourPicture(QSize size, QColor left, QColor right, AVRat
         }
     }
     return frame;
+}
+
+// Whether `color` is within `tolerance` levels of `expected` on every channel (colour conversion
+// from limited-range pictures rounds).
+inline bool closeTo(QColor color, QColor expected, int tolerance = 8) {
+    return std::abs(color.red() - expected.red()) <= tolerance &&
+           std::abs(color.green() - expected.green()) <= tolerance &&
+           std::abs(color.blue() - expected.blue()) <= tolerance;
 }
 
 } // namespace plindo::test

@@ -5,6 +5,7 @@
 #include "platform/host/HostVideoPlayer.h"
 #include "platform/x11/X11DesktopHints.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
 
@@ -62,6 +63,7 @@ void HostCanvasWindow::orderFront() {
 
 void HostCanvasWindow::orderOut() {
     hide();
+    bufferHoldsFrame_ = false;
 }
 
 void HostCanvasWindow::setReceivesFrames(bool receives) {
@@ -95,23 +97,52 @@ void HostCanvasWindow::updateViewer() {
 void HostCanvasWindow::frameArrived() {
     if (!player_ || !receivesFrames_ || viewerSize_.isEmpty())
         return;
-    HostVideoPlayer::Shown shown = player_->currentFrame(viewerSize_);
-    if (shown.image.isNull() ||
-        (shown.serial == frameSerial_ && shown.image.size() == frame_.size()))
-        return;
-    frame_ = std::move(shown.image);
-    frameSerial_ = shown.serial;
-    frameLoop_ = shown.stamp.loop;
-    frameTimestampUs_ = shown.stamp.timestampUs;
-    update();
+    const quint64 serial = player_->currentSerial();
+    if (serial != 0 && (serial != shownSerial_ || !bufferHoldsFrame_))
+        update();
 }
 
 void HostCanvasWindow::resizeEvent(QResizeEvent*) {
     scaled_ = {};
+    bufferHoldsFrame_ = false;
     if (player_) {
         updateViewer();
         frameArrived();
     }
+}
+
+void HostCanvasWindow::paintFrame(QPainter& painter) {
+    const bool newFrame = receivesFrames_ && player_->currentSerial() != shownSerial_;
+    if (bufferHoldsFrame_ && !newFrame)
+        return; // an expose: the buffer still holds the frame on screen
+    HostVideoPlayer::Stamp stamp;
+    quint64 serial = 0;
+    // The window's own buffer, when the painter writes to one in memory (it does on X11 and
+    // offscreen): the frame is written there at once, without an image in between.
+    auto* buffer = dynamic_cast<QImage*>(painter.paintEngine()->paintDevice());
+    if (buffer && buffer->size() == pixelSize() && player_->renderFrame(*buffer, stamp, serial)) {
+        bufferHoldsFrame_ = true;
+    } else {
+        const HostVideoPlayer::Shown shown = player_->currentFrame(pixelSize());
+        const QRectF bounds(QPointF(0, 0), QSizeF(size()));
+        const QRectF target = coverRect(QSizeF(shown.image.size()), bounds.size());
+        if (!target.contains(bounds))
+            painter.fillRect(bounds, Qt::black);
+        if (target.isEmpty())
+            return;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, shown.image);
+        stamp = shown.stamp;
+        serial = shown.serial;
+    }
+    ++paintedImages_;
+    if (serial == shownSerial_)
+        return;
+    shownSerial_ = serial;
+    ++shownFrames_;
+    if (log_)
+        log_->write(
+            QStringLiteral("shown %1 %2 %3").arg(display_).arg(stamp.loop).arg(stamp.timestampUs));
 }
 
 QImage HostCanvasWindow::scaledStill() {
@@ -140,30 +171,7 @@ void HostCanvasWindow::paintEvent(QPaintEvent*) {
     };
 
     if (player_) {
-        if (!frame_.isNull() && frameSerial_ != shownSerial_) {
-            shownSerial_ = frameSerial_;
-            ++shownFrames_;
-            if (log_)
-                log_->write(QStringLiteral("shown %1 %2 %3")
-                                .arg(display_)
-                                .arg(frameLoop_)
-                                .arg(frameTimestampUs_));
-        }
-        if (frame_.size() == pixelSize()) {
-            // Already at the window's size by the cover rule: a plain copy of opaque pixels.
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(bounds, frame_, QRectF(frame_.rect()));
-            ++paintedImages_;
-            return;
-        }
-        // Made for another size (the window was just resized): scaled until the next frame.
-        const QRectF target = coverRect(QSizeF(frame_.size()), bounds.size());
-        paintBlackUnless(target, frame_);
-        if (target.isEmpty())
-            return;
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, frame_);
-        ++paintedImages_;
+        paintFrame(painter);
         return;
     }
     const QImage still = scaledStill();

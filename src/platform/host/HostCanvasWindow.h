@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QRasterWindow>
 
+class QPainter;
 class QScreen;
 
 namespace plindo::host {
@@ -16,8 +17,10 @@ class HostVideoPlayer;
 // A canvas window on the host: a frameless raster window of desktop type (on X11) that covers one
 // screen, ignores input and focus, and paints black plus an image or the current frame of a video
 // player by the cover rule. A video window asks its player for frames at its own pixel size while
-// it receives them, so a frame is only copied to the screen, never scaled, and it repaints only
-// when a new frame comes. Main thread only.
+// it receives them and has each new frame written straight into its buffer (converted there, or
+// copied from the image windows of one size share), never scaled by the painter; it repaints only
+// when a new frame comes, and an expose only puts the buffer it has back on screen. Main thread
+// only.
 class HostCanvasWindow : public QRasterWindow, public CanvasWindow {
     Q_OBJECT
 public:
@@ -57,17 +60,15 @@ private:
     void updateViewer();
     // Takes the player's current frame and asks for a repaint when it is not the one on screen.
     void frameArrived();
+    void paintFrame(QPainter& painter);
 
     QImage image_;
     QImage scaled_;
     QPointer<HostVideoPlayer> player_;
     QSize viewerSize_; // the size frames are asked for at; empty while none are
     bool receivesFrames_ = true;
-    QImage frame_;            // the video frame to paint
-    quint64 frameSerial_ = 0; // its serial in the player
-    quint64 shownSerial_ = 0; // the serial of the frame last painted
-    int frameLoop_ = 0;       // where `frame_` sits in the video, for the frame log
-    qint64 frameTimestampUs_ = 0;
+    quint64 shownSerial_ = 0;       // the serial of the frame last painted
+    bool bufferHoldsFrame_ = false; // the window\'s buffer still holds that frame
     int paintedImages_ = 0;
     int shownFrames_ = 0;
     HostFrameLog* log_ = nullptr;

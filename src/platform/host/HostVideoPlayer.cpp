@@ -82,6 +82,13 @@ HostVideoPlayer::Shown HostVideoPlayer::currentFrame(QSize pixels) {
     return Shown{current.image, currentStamp_, current.serial};
 }
 
+bool HostVideoPlayer::renderFrame(QImage& buffer, Stamp& stamp, quint64& serial) {
+    QMutexLocker lock(&frameMutex_);
+    serial = renditions_.renderInto(buffer);
+    stamp = currentStamp_;
+    return serial != 0;
+}
+
 HostVideoPlayer::Stamp HostVideoPlayer::currentStamp() const {
     QMutexLocker lock(&frameMutex_);
     return currentStamp_;

@@ -69,14 +69,20 @@ public:
     };
     // The latest frame for a window of `pixels` size, by the cover rule (null before the first
     // one), with its stamp and a serial number that changes with every new frame. Main thread.
+    // A window that paints into its own buffer uses `renderFrame` instead, which copies nothing.
     struct Shown {
         QImage image;
         Stamp stamp;
         quint64 serial = 0;
     };
     Shown currentFrame(QSize pixels);
+    // Writes the latest frame into `buffer` (a window's own, 32 bits a pixel) by the cover rule
+    // and gives its stamp and serial; false when there is none or the buffer does not fit.
+    bool renderFrame(QImage& buffer, Stamp& stamp, quint64& serial);
     // Where the latest frame sits. Any thread.
     Stamp currentStamp() const;
+    // The latest frame's serial, 0 before the first. Any thread.
+    quint64 currentSerial() const { return renditions_.serial(); }
 
     // A window starts or stops showing frames at `pixels` size (counted). Main thread.
     void addViewer(QSize pixels) { renditions_.addSize(pixels); }
