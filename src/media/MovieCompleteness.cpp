@@ -1,9 +1,7 @@
 #include "media/MovieCompleteness.h"
 
-#include "media/FFmpegHandles.h"
+#include "media/LocalInput.h"
 
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 
 namespace plindo {
@@ -13,23 +11,14 @@ namespace {
 // Reading the index of a hostile file must not hold a worker for long.
 constexpr qint64 kDeadlineMs = 20'000;
 
-int interruptAfterDeadline(void* opaque) {
-    return static_cast<QElapsedTimer*>(opaque)->elapsed() > kDeadlineMs ? 1 : 0;
-}
-
 } // namespace
 
 bool MovieCompleteness::isComplete(const QString& path) {
     const qint64 size = QFileInfo(path).size();
-    QElapsedTimer clock;
-    clock.start();
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw)
+    const ReadDeadline deadline(kDeadlineMs);
+    const FormatHandle format = openLocalInput(path, &deadline);
+    if (!format)
         return false;
-    raw->interrupt_callback = {interruptAfterDeadline, &clock};
-    if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
-        return false; // avformat_open_input frees the context on failure
-    FormatHandle format(raw);
     bool sawVideoSamples = false;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         AVStream* stream = format->streams[i];

@@ -1,8 +1,6 @@
 #include "media/MovieReader.h"
 
-#include "media/FFmpegHandles.h"
-
-#include <QFile>
+#include "media/LocalInput.h"
 
 namespace plindo {
 
@@ -30,16 +28,11 @@ MovieReader::MovieReader() : state(std::make_unique<State>()) {}
 MovieReader::~MovieReader() = default;
 
 std::optional<MovieReader::Failure> MovieReader::open(const QString& path) {
-    AVFormatContext* format = nullptr;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const QByteArray name = "file:" + QFile::encodeName(path);
-    const int opened = avformat_open_input(&format, name.constData(), nullptr, &options);
-    av_dict_free(&options);
+    state->format = openLocalInput(path);
     // An unreadable file shows no tracks at all, like an empty one.
-    if (opened < 0)
+    if (!state->format)
         return Failure::noVideoTrack;
-    state->format.reset(format);
+    AVFormatContext* format = state->format.get();
     avformat_find_stream_info(format, nullptr);
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         AVStream* s = format->streams[i];

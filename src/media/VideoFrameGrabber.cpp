@@ -1,6 +1,6 @@
 #include "media/VideoFrameGrabber.h"
 
-#include "media/FFmpegHandles.h"
+#include "media/LocalInput.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -20,10 +20,6 @@ namespace {
 // Larger pictures are refused by the decoder instead of being allocated.
 constexpr int64_t maximumPixels = int64_t(8192) * 8192;
 
-int interruptAfterDeadline(void* opaque) {
-    return static_cast<QElapsedTimer*>(opaque)->elapsed() > VideoFrameGrabber::deadlineMs ? 1 : 0;
-}
-
 // An opened video stream with a decoder ready for it.
 struct OpenVideo {
     FormatHandle format;
@@ -31,21 +27,12 @@ struct OpenVideo {
     AVStream* stream = nullptr;
 };
 
-std::optional<OpenVideo> openVideo(const QString& path, QElapsedTimer& clock) {
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw)
-        return std::nullopt;
-    raw->interrupt_callback = {interruptAfterDeadline, &clock};
-    // Only the file protocol: a name that reads like a URL is still a local name.
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const QByteArray name = "file:" + QFile::encodeName(path);
-    const int opened = avformat_open_input(&raw, name.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0)
-        return std::nullopt; // avformat_open_input frees the context on failure
+std::optional<OpenVideo> openVideo(const QString& path, const ReadDeadline& deadline) {
     OpenVideo video;
-    video.format.reset(raw);
+    video.format = openLocalInput(path, &deadline);
+    if (!video.format)
+        return std::nullopt;
+    AVFormatContext* raw = video.format.get();
     if (avformat_find_stream_info(raw, nullptr) < 0)
         return std::nullopt;
     const AVCodec* decoder = nullptr;
@@ -82,7 +69,7 @@ double durationOf(const OpenVideo& video) {
 // deadline or packet budget runs out. Without a target the first frame ends it. Returns whether
 // any frame decoded.
 bool decodeUntil(OpenVideo& video, std::optional<int64_t> target, AVFrame* best,
-                 const QElapsedTimer& clock) {
+                 const ReadDeadline& deadline) {
     PacketHandle packet(av_packet_alloc());
     FrameHandle frame(av_frame_alloc());
     if (!packet || !frame)
@@ -109,7 +96,7 @@ bool decodeUntil(OpenVideo& video, std::optional<int64_t> target, AVFrame* best,
             avcodec_send_packet(video.codec.get(), packet.get()) >= 0)
             drain();
         av_packet_unref(packet.get());
-        if (clock.elapsed() > VideoFrameGrabber::deadlineMs)
+        if (deadline.passed())
             break;
     }
     if (!reached && endOfFile && avcodec_send_packet(video.codec.get(), nullptr) >= 0)
@@ -179,9 +166,8 @@ std::optional<QImage> toImage(const AVFrame* frame, AVRational sampleAspect, int
 
 std::optional<QImage> VideoFrameGrabber::grab(const QString& path, const FrameTime& time,
                                               QSize bounds) {
-    QElapsedTimer clock;
-    clock.start();
-    std::optional<OpenVideo> video = openVideo(path, clock);
+    const ReadDeadline deadline(deadlineMs);
+    std::optional<OpenVideo> video = openVideo(path, deadline);
     if (!video)
         return std::nullopt;
     const std::optional<double> seconds = time(durationOf(*video));
@@ -197,7 +183,7 @@ std::optional<QImage> VideoFrameGrabber::grab(const QString& path, const FrameTi
         av_seek_frame(video->format.get(), video->stream->index, target, AVSEEK_FLAG_BACKWARD) >= 0)
         avcodec_flush_buffers(video->codec.get());
     FrameHandle best(av_frame_alloc());
-    if (!best || !decodeUntil(*video, target, best.get(), clock))
+    if (!best || !decodeUntil(*video, target, best.get(), deadline))
         return std::nullopt;
     AVRational sampleAspect = best->sample_aspect_ratio;
     if (sampleAspect.num <= 0)
@@ -206,13 +192,12 @@ std::optional<QImage> VideoFrameGrabber::grab(const QString& path, const FrameTi
 }
 
 bool VideoFrameGrabber::decodesAFrame(const QString& path) {
-    QElapsedTimer clock;
-    clock.start();
-    std::optional<OpenVideo> video = openVideo(path, clock);
+    const ReadDeadline deadline(deadlineMs);
+    std::optional<OpenVideo> video = openVideo(path, deadline);
     if (!video)
         return false;
     FrameHandle frame(av_frame_alloc());
-    return frame && decodeUntil(*video, std::nullopt, frame.get(), clock) && frame->width > 0 &&
+    return frame && decodeUntil(*video, std::nullopt, frame.get(), deadline) && frame->width > 0 &&
            frame->height > 0;
 }
 
