@@ -9,7 +9,14 @@
 source "$(dirname "$0")/desktop_lib.sh"
 export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 QT_QUICK_BACKEND=software
 # plasmashell's file workers outlive it; they are this test's alone, named by its runtime folder.
-trap 'status=$?; pkill -KILL -f -- "local:$XDG_RUNTIME_DIR/" 2>/dev/null; (exit $status); cleanup' EXIT
+# (The services the bus starts end with the bus.)
+plasma_cleanup() {
+    local status=$?
+    pkill -KILL -f -- "local:$XDG_RUNTIME_DIR/" 2>/dev/null || true
+    (exit "$status")
+    cleanup
+}
+trap plasma_cleanup EXIT
 
 start_bare_x 1280x800
 start_session_bus
