@@ -21,8 +21,9 @@ namespace plindo::host {
 // The canvas's looping video: one software decoder (media's decode loop, which also loops without a
 // gap or repeat) per player, however many windows show it, and a presenter that paces frames by
 // their timestamps and publishes each as the current frame. Each window asks for its pixel size
-// while it shows frames; the presenter converts every frame once per distinct size, straight to
-// that size by the cover rule and ahead of its time, and windows of one size share the image.
+// while it shows frames, and every frame is converted once per distinct size, straight to that size
+// by the cover rule: into the window's own buffer when one window shows that size, or ahead of its
+// time on the presenter thread into an image that the windows of that size copy.
 //
 // Paused, the presenter holds the frame due next and the decoder stops once the queue is full, so
 // neither thread runs nor keeps a timer; resuming shows that held frame at once and restarts the
