@@ -2,6 +2,7 @@
 
 #include "platform/desktop/DesktopPaths.h"
 #include "platform/host/HostToolRunner.h"
+#include "support/FakeKConfigTools.h"
 #include "support/Fakes.h"
 
 #include <QMap>
@@ -10,71 +11,9 @@
 
 using namespace plindo;
 using namespace plindo::desktop;
+using plindo::test::FakeKConfigTools;
 
 namespace {
-
-// kreadconfig5 and kwriteconfig5 over an in-memory store keyed "group/group:key", answering as the
-// real tools do; a write of `failKey` fails.
-class FakeKConfigTools {
-public:
-    explicit FakeKConfigTools(test::FakeToolRunner& runner, bool notifies = false) {
-        runner.on(KScreenLockerConfig::readTool, [this](const QStringList& arguments) {
-            const Parsed p = parse(arguments);
-            ToolOutput output;
-            output.standardOutput = store.value(p.key, p.fallback).toUtf8() + '\n';
-            return Result<ToolOutput>(output);
-        });
-        runner.on(KScreenLockerConfig::writeTool, [this, notifies](const QStringList& arguments) {
-            ToolOutput output;
-            if (arguments == QStringList{QStringLiteral("--help")}) {
-                output.standardOutput = notifies ? "  --notify  Notify" : "  --delete  Delete";
-                return Result<ToolOutput>(output);
-            }
-            const Parsed p = parse(arguments);
-            if (p.key.endsWith(QLatin1Char(':') + failKey)) {
-                output.status = 1;
-                output.standardError = "disk full";
-                return Result<ToolOutput>(output);
-            }
-            store.insert(p.key, p.value);
-            writes.append(p.key);
-            return Result<ToolOutput>(output);
-        });
-    }
-
-    QMap<QString, QString> store;
-    QStringList writes;
-    QString failKey;
-
-private:
-    struct Parsed {
-        QString key;
-        QString fallback;
-        QString value;
-    };
-    static Parsed parse(const QStringList& arguments) {
-        Parsed p;
-        QStringList groups;
-        QString key;
-        for (int i = 0; i < arguments.size(); ++i) {
-            const QString& a = arguments[i];
-            if (a == "--file")
-                EXPECT_EQ(arguments[++i], "kscreenlockerrc");
-            else if (a == "--group")
-                groups << arguments[++i];
-            else if (a == "--key")
-                key = arguments[++i];
-            else if (a == "--default")
-                p.fallback = arguments[++i];
-            else if (a == "--")
-                p.value = arguments[++i];
-            else if (a != "--notify")
-                ADD_FAILURE() << "unexpected argument " << a.toStdString();
-        }
-        p.key = groups.join('/') + ':' + key;
-        return p;
-    }
-};
 
 const QString imageKey = QStringLiteral("Greeter/Wallpaper/org.kde.image/General:Image");
 const QString pluginKey = QStringLiteral("Greeter:WallpaperPlugin");

@@ -1,5 +1,7 @@
 #include "platform/desktop/plasma/PlasmaScript.h"
 
+#include "StandInDesktops.h"
+
 #include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,50 +26,6 @@ const QStringList awkwardPaths{
     QStringLiteral("/home/a/</script>%20#frag?.png"),
 };
 
-// Runs a script as plasmashell would, against `count` stand-in containments that record what is
-// set on them; returns them as [{plugin, group, entries}].
-QJsonArray runOnDesktops(const QString& script, int count, const QJsonArray& existing = {}) {
-    QJSEngine engine;
-    engine.installExtensions(QJSEngine::ConsoleExtension);
-    const QString prelude = QStringLiteral(R"(
-        var made = [];
-        var printed = [];
-        function print(text) { printed.push(String(text)); }
-        function desktops() {
-            var list = [];
-            for (var i = 0; i < %1; ++i) {
-                var before = (%2)[i] || {};
-                var d = {screen: i, wallpaperPlugin: before.plugin || "org.kde.image",
-                         currentConfigGroup: [], entries: {}, stored: before.stored || {}};
-                d.writeConfig = function (k, v) {
-                    this.entries[this.currentConfigGroup.join("/") + ":" + k] = v;
-                };
-                d.readConfig = function (k, fallback) {
-                    var key = this.currentConfigGroup.join("/") + ":" + k;
-                    return key in this.stored ? this.stored[key] : fallback;
-                };
-                list.push(d);
-                made.push(d);
-            }
-            return list;
-        }
-    )")
-                                .arg(count)
-                                .arg(QString::fromUtf8(QJsonDocument(existing).toJson()));
-    const QJSValue loaded = engine.evaluate(prelude);
-    EXPECT_FALSE(loaded.isError()) << loaded.toString().toStdString();
-    const QJSValue result = engine.evaluate(script);
-    EXPECT_FALSE(result.isError()) << result.toString().toStdString() << "\n"
-                                   << script.toStdString();
-    const QJSValue out = engine.evaluate(QStringLiteral(
-        "JSON.stringify({made: made.map(function (d) { return {plugin: d.wallpaperPlugin, "
-        "entries: d.entries}; }), printed: printed})"));
-    const QJsonObject all = QJsonDocument::fromJson(out.toString().toUtf8()).object();
-    QJsonArray made = all.value(QStringLiteral("made")).toArray();
-    made.append(all.value(QStringLiteral("printed")));
-    return made;
-}
-
 TEST(PlasmaScriptTest, ALiteralReadsBackAsTheSameText) {
     QJSEngine engine;
     for (const QString& text : awkwardPaths) {
@@ -85,24 +43,22 @@ TEST(PlasmaScriptTest, SetsEveryDesktopToExactlyTheGivenFile) {
         for (const PlasmaWallpaper& wallpaper :
              {PlasmaWallpaper::picture(file),
               PlasmaWallpaper::video(file, QUrl::fromLocalFile(path + ".poster.png"))}) {
-            const QJsonArray made = runOnDesktops(PlasmaScript::setDesktops(wallpaper), 2);
-            ASSERT_EQ(made.size(), 3);
+            test::StandInDesktops desktops;
+            desktops.desktops = {QJsonObject{{"plugin", "org.kde.color"}}, QJsonObject{}};
+            ASSERT_TRUE(desktops.run(PlasmaScript::setDesktops(wallpaper)).ok());
             for (int screen = 0; screen < 2; ++screen) {
-                const QJsonObject desktop = made[screen].toObject();
-                EXPECT_EQ(desktop.value("plugin").toString(), wallpaper.plugin);
-                const QJsonObject entries = desktop.value("entries").toObject();
-                const QString group = "Wallpaper/" + wallpaper.plugin + "/General:";
-                QJsonObject expected;
+                EXPECT_EQ(desktops.plugin(screen), wallpaper.plugin);
                 for (const auto& [key, value] : wallpaper.entries())
-                    expected.insert(group + key, value);
-                EXPECT_EQ(entries, expected) << path.toStdString();
-                const QString shown =
-                    entries
-                        .value(group + (wallpaper.plugin == PlasmaWallpaper::imagePlugin ? "Image"
-                                                                                         : "Movie"))
-                        .toString();
+                    EXPECT_EQ(desktops.entry(screen, key), value) << path.toStdString();
+                const QString shown = desktops.entry(
+                    screen, wallpaper.plugin == PlasmaWallpaper::imagePlugin ? "Image" : "Movie");
                 EXPECT_EQ(PlasmaWallpaper::urlOfEntry(shown), file) << path.toStdString();
             }
+            // Read back through the reading script, it is what was set.
+            const Result<QString> printed = desktops.run(PlasmaScript::readDesktops());
+            ASSERT_TRUE(printed.ok());
+            EXPECT_EQ(PlasmaScript::parseDesktops(printed.value()).value(),
+                      QList<PlasmaWallpaper>(2, wallpaper));
         }
     }
 }
@@ -121,10 +77,11 @@ TEST(PlasmaScriptTest, ReadsBackWhatEachDesktopShows) {
         QJsonObject{{"plugin", "org.kde.color"}},
         QJsonObject{{"plugin", "org.kde.image"}},
     };
-    const QJsonArray made = runOnDesktops(PlasmaScript::readDesktops(), 4, existing);
-    const QJsonArray printed = made.last().toArray();
-    ASSERT_EQ(printed.size(), 1);
-    const Result<QList<PlasmaWallpaper>> read = PlasmaScript::parseDesktops(printed[0].toString());
+    test::StandInDesktops desktops;
+    desktops.desktops = existing;
+    const Result<QString> printed = desktops.run(PlasmaScript::readDesktops());
+    ASSERT_TRUE(printed.ok());
+    const Result<QList<PlasmaWallpaper>> read = PlasmaScript::parseDesktops(printed.value());
     ASSERT_TRUE(read.ok());
     const QList<PlasmaWallpaper> expected{
         PlasmaWallpaper::picture(QUrl::fromLocalFile(path)),

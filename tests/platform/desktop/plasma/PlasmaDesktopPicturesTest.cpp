@@ -1,0 +1,225 @@
+#include "platform/desktop/plasma/PlasmaDesktopPictures.h"
+
+#include "StandInDesktops.h"
+#include "platform/desktop/plasma/PlasmaScript.h"
+#include "support/FakeKConfigTools.h"
+#include "support/PrivateBus.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QFile>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace plindo;
+using namespace plindo::desktop;
+
+namespace {
+
+// plasmashell's scripting on the test's bus, answering from its own thread (the app's calls block),
+// over stand-in containments; a script error is the call's error, as plasmashell answers it.
+class FakePlasmaShell : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.PlasmaShell")
+public:
+    test::StandInDesktops desktops;
+    QMutex mutex;
+    int scripts = 0;
+    // When set, every script fails with it, as one failing inside plasmashell does.
+    QString failure;
+
+    // What desktop `n` has under `key` ("plugin" for its plugin), read under the shell's lock.
+    QString look(int n, const QString& key) {
+        QMutexLocker lock(&mutex);
+        return key == QLatin1String("plugin") ? desktops.plugin(n) : desktops.entry(n, key);
+    }
+    int scriptCount() {
+        QMutexLocker lock(&mutex);
+        return scripts;
+    }
+    void failWith(const QString& text) {
+        QMutexLocker lock(&mutex);
+        failure = text;
+    }
+
+public slots:
+    QString evaluateScript(const QString& script) {
+        QMutexLocker lock(&mutex);
+        ++scripts;
+        const Result<QString> printed =
+            failure.isEmpty() ? desktops.run(script) : Result<QString>(Error::platform(failure));
+        if (!printed) {
+            sendErrorReply(QDBusError::Failed, printed.error().localizedDescription());
+            return {};
+        }
+        return printed.value();
+    }
+};
+
+class PlasmaDesktopPicturesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus.isRunning());
+        shell.desktops.desktops = {QJsonObject{}, QJsonObject{}};
+        shell.moveToThread(&shellThread);
+        shellThread.start();
+        QMetaObject::invokeMethod(
+            &shell,
+            [this] {
+                QDBusConnection connection = bus.connect(QStringLiteral("shell"));
+                connection.registerObject(QStringLiteral("/PlasmaShell"), &shell,
+                                          QDBusConnection::ExportAllSlots);
+                connection.registerService(PlasmaShell::service);
+            },
+            Qt::BlockingQueuedConnection);
+        app = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("app")));
+        plasmaShell = std::make_unique<PlasmaShell>(*app);
+        locker = std::make_unique<KScreenLockerConfig>(runner, config.path(), *app);
+        desktops = std::make_unique<PlasmaDesktops>(*plasmaShell, config.path());
+        pictures = std::make_unique<PlasmaDesktopPictures>(*locker, *desktops, *app);
+    }
+    void TearDown() override {
+        pictures.reset();
+        QMetaObject::invokeMethod(
+            &shell, [] { QDBusConnection::disconnectFromBus(QStringLiteral("shell")); },
+            Qt::BlockingQueuedConnection);
+        shellThread.quit();
+        shellThread.wait();
+        app.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("app"));
+    }
+
+    // Someone else changes the containments, and plasmashell saves them (a new file time).
+    void changeDesktops(const QString& script) {
+        {
+            QMutexLocker lock(&shell.mutex);
+            ASSERT_TRUE(shell.desktops.run(script).ok());
+        }
+        saved(desktops->path());
+    }
+    void saved(const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        file.setFileTime(QDateTime::fromSecsSinceEpoch(1'700'000'000 + ++fileTimes),
+                         QFileDevice::FileModificationTime);
+    }
+    QString picture(const QString& name) {
+        const QString path = config.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("picture");
+        return path;
+    }
+
+    test::PrivateBus bus;
+    QThread shellThread;
+    FakePlasmaShell shell;
+    QTemporaryDir config;
+    test::FakeToolRunner runner;
+    test::FakeKConfigTools tools{runner};
+    std::unique_ptr<QDBusConnection> app;
+    std::unique_ptr<PlasmaShell> plasmaShell;
+    std::unique_ptr<KScreenLockerConfig> locker;
+    std::unique_ptr<PlasmaDesktops> desktops;
+    std::unique_ptr<PlasmaDesktopPictures> pictures;
+    int fileTimes = 0;
+    const plindo::Display display{};
+};
+
+TEST_F(PlasmaDesktopPicturesTest, TellsEachSidesOutsideChangesApart) {
+    const QUrl lock = QUrl::fromLocalFile(picture("lock.png"));
+    const QUrl canvas = QUrl::fromLocalFile(picture("canvas.png"));
+    const QUrl theirs = QUrl::fromLocalFile("/p/their desktop.png");
+    const QUrl movie = QUrl::fromLocalFile("/m/their movie.mp4");
+    const QUrl lockTheirs = QUrl::fromLocalFile("/p/their lock.png");
+    const PlasmaWallpaper mine = PlasmaWallpaper::picture(canvas);
+
+    // Plindo's own sets: every display reads the lock picture.
+    ASSERT_TRUE(pictures->setDesktopImageUrl(lock, display, {}).ok());
+    ASSERT_TRUE(pictures->setDesktopImageUrl(lock, display, {}).ok());
+    ASSERT_TRUE(desktops->show(mine).ok());
+    EXPECT_EQ(shell.look(0, "Image"), canvas.toString());
+    EXPECT_EQ(shell.look(1, "Image"), canvas.toString());
+    EXPECT_EQ(pictures->desktopImageUrl(display), lock);
+    // Showing it again, with nothing changed, runs no script.
+    const int scripts = shell.scriptCount();
+    ASSERT_TRUE(desktops->show(mine).ok());
+    EXPECT_EQ(shell.scriptCount(),
+              scripts); // the containments were read at the set, and not saved since
+
+    const auto setDesktop = [](const PlasmaWallpaper& w) { return PlasmaScript::setDesktops(w); };
+    const struct {
+        const char* name;
+        std::optional<QString> desktopScript;               // run by someone else
+        std::optional<QPair<QString, QString>> lockerEntry; // written by someone else
+        std::optional<QUrl> reads;
+        std::optional<QUrl> outsideLock;
+    } cases[] = {
+        // The desktop side: what a containment shows now reads as the outside picture.
+        {"desktop picture", setDesktop(PlasmaWallpaper::picture(theirs)), {}, theirs, {}},
+        {"desktop movie", setDesktop(PlasmaWallpaper::video(movie)), {}, movie, {}},
+        {"desktop colour", setDesktop({"org.kde.color", {}, {}, {}}), {}, lock, {}},
+        {"desktop back to Plindo's", setDesktop(mine), {}, lock, {}},
+        // The lock side: not reported to the sweep; given to the lock side's adoption.
+        {"locker picture",
+         {},
+         QPair<QString, QString>{"Greeter/Wallpaper/org.kde.image/General:Image",
+                                 lockTheirs.toString()},
+         lock,
+         lockTheirs},
+        {"both sides", setDesktop(PlasmaWallpaper::picture(theirs)), {}, theirs, lockTheirs},
+        {"locker colour", setDesktop(mine),
+         QPair<QString, QString>{"Greeter:WallpaperPlugin", "org.kde.color"}, std::nullopt,
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        if (c.desktopScript)
+            changeDesktops(*c.desktopScript);
+        if (c.lockerEntry) {
+            tools.store.insert(c.lockerEntry->first, c.lockerEntry->second);
+            saved(locker->path());
+        }
+        EXPECT_EQ(pictures->desktopImageUrl(display), c.reads) << c.name;
+        EXPECT_EQ(pictures->outsideLockChoice(), c.outsideLock) << c.name;
+    }
+}
+
+TEST_F(PlasmaDesktopPicturesTest, RefusesWhatWouldLeaveHalfAPair) {
+    const QUrl lock = QUrl::fromLocalFile(picture("lock.png"));
+    // A file that isn't there never reaches the locker.
+    EXPECT_FALSE(
+        pictures->setDesktopImageUrl(QUrl::fromLocalFile("/nowhere.png"), display, {}).ok());
+    EXPECT_TRUE(tools.writes.isEmpty());
+    // A plugin name with quotes is data, never script.
+    const PlasmaWallpaper odd{"\"); throw new Error(\"no\"); (\"", {}, {}, {}};
+    ASSERT_TRUE(desktops->show(odd).ok());
+    EXPECT_EQ(shell.look(1, "plugin"), odd.plugin);
+    // A script that fails inside plasmashell is the set's error.
+    shell.failWith(QStringLiteral("ReferenceError: desktops is not defined\nBacktrace: ..."));
+    const Result<void> failed = desktops->show(PlasmaWallpaper::picture(lock));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().localizedDescription(),
+              "Plasma's desktop refused Plindo's change: ReferenceError: desktops is not defined");
+    shell.failWith({});
+    // Without plasmashell the lock side is refused too, with the reason.
+    QMetaObject::invokeMethod(
+        &shell,
+        [] {
+            QDBusConnection(QDBusConnection::connectToBus(QString(), QStringLiteral("shell")))
+                .unregisterService(PlasmaShell::service);
+        },
+        Qt::BlockingQueuedConnection);
+    const Result<void> away = pictures->setDesktopImageUrl(lock, display, {});
+    ASSERT_FALSE(away.ok());
+    EXPECT_TRUE(away.error().localizedDescription().contains("plasmashell"));
+    EXPECT_TRUE(tools.writes.isEmpty());
+    EXPECT_FALSE(desktops->show(PlasmaWallpaper::picture(lock)).ok());
+}
+
+} // namespace
+
+#include "PlasmaDesktopPicturesTest.moc"
