@@ -87,6 +87,17 @@ QColor Design::sheetFill() const {
     return dynamic(QColor(0xFB, 0xFB, 0xFD), QColor(0x2C, 0x2C, 0x30));
 }
 
+// A translucent colour laid over an opaque or translucent one, as the toolkit's tint does.
+QColor Design::glassTintHovered() const {
+    const QColor base = glassTint();
+    const QColor over = hairline();
+    const float a = over.alphaF();
+    const float rest = 1.0f - a;
+    return QColor::fromRgbF(over.redF() * a + base.redF() * rest,
+                            over.greenF() * a + base.greenF() * rest,
+                            over.blueF() * a + base.blueF() * rest, a + rest * base.alphaF());
+}
+
 QColor Design::toneColor(Tone tone) const {
     switch (tone) {
     case Tone::Warning:

@@ -44,6 +44,11 @@ class Design : public QObject {
     Q_PROPERTY(QColor cardFill READ cardFill NOTIFY appearanceChanged)
     Q_PROPERTY(QColor dropFill READ dropFill NOTIFY appearanceChanged)
     Q_PROPERTY(QColor liveBadgeFill READ liveBadgeFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor accentPressed READ accentPressed NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor accentShine READ accentShine NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor accentShinePressed READ accentShinePressed NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor accentShadePressed READ accentShadePressed NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor glassTintHovered READ glassTintHovered NOTIFY appearanceChanged)
     Q_PROPERTY(QColor onAccentSecondary READ onAccentSecondary CONSTANT)
     Q_PROPERTY(QColor onWallpaper READ onWallpaper CONSTANT)
     Q_PROPERTY(QColor scrim READ scrim CONSTANT)
@@ -123,6 +128,14 @@ public:
     // The accent washed over a preview that a file is dragged onto, and behind the "Live" badge.
     QColor dropFill() const { return withAlpha(accent(), 0.18); }
     QColor liveBadgeFill() const { return withAlpha(accent(), 0.14); }
+    // The accent of a prominent button: pressed, the top of its sheen and, pressed, the sheen's
+    // top and bottom.
+    QColor accentPressed() const { return accent().darker(112); }
+    QColor accentShine() const { return accent().lighter(108); }
+    QColor accentShinePressed() const { return accent().lighter(100); }
+    QColor accentShadePressed() const { return accent().darker(110); }
+    // The tinted glass under the pointer: the hairline laid over it.
+    QColor glassTintHovered() const;
     // Secondary text on an accent fill (a selected row's count).
     static QColor onAccentSecondary() { return white(0.8); }
     // Text and marks drawn over a wallpaper or a darkened thumbnail.

@@ -8,6 +8,8 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -160,6 +162,40 @@ TEST(Design, ToneColoursFollowTheirTokens) {
         EXPECT_EQ(colors[int(Design::Tone::Accent)].value<QColor>(), design.accent());
         EXPECT_EQ(colors[int(Design::Tone::Success)].value<QColor>(), design.success());
         EXPECT_NE(design.warning(), design.success());
+    }
+}
+
+// The shades the controls derive from the accent and the glass are the ones QML's own colour
+// functions gave them, in both appearances.
+TEST(Design, DerivedShadesMatchTheToolkitsColourFunctions) {
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nQtObject {\n"
+                      "  property color accent; property color glass; property color hairline\n"
+                      "  readonly property color pressed: Qt.darker(accent, 1.12)\n"
+                      "  readonly property color shine: Qt.lighter(accent, 1.08)\n"
+                      "  readonly property color shinePressed: Qt.lighter(accent, 1.0)\n"
+                      "  readonly property color shadePressed: Qt.darker(accent, 1.1)\n"
+                      "  readonly property color hovered: Qt.tint(glass, hairline) }",
+                      QUrl());
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> shades(component.create());
+    Design design;
+    for (const bool dark : {false, true}) {
+        design.setDarkOverride(dark);
+        shades->setProperty("accent", design.accent());
+        shades->setProperty("glass", design.glassTint());
+        shades->setProperty("hairline", design.hairline());
+        const std::pair<const char*, QColor> rows[] = {
+            {"pressed", design.accentPressed()},
+            {"shine", design.accentShine()},
+            {"shinePressed", design.accentShinePressed()},
+            {"shadePressed", design.accentShadePressed()},
+            {"hovered", design.glassTintHovered()},
+        };
+        for (const auto& [shade, token] : rows)
+            EXPECT_EQ(shades->property(shade).value<QColor>().rgba64(), token.rgba64())
+                << shade << (dark ? " dark" : " light");
     }
 }
 

@@ -25,7 +25,7 @@ Item {
     GlassSurface {
         anchors.fill: parent
         radius: height / 2
-        color: button.hovering ? Qt.tint(Design.glassTint, Design.hairline) : Design.glassTint
+        color: button.hovering ? Design.glassTintHovered : Design.glassTint
         Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
     }
     Row {

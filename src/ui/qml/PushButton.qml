@@ -28,15 +28,15 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 8
-        color: button.prominent ? (pressed.pressed ? Qt.darker(Design.accent, 1.12) : Design.accent)
+        color: button.prominent ? (pressed.pressed ? Design.accentPressed : Design.accent)
                                 : (pressed.pressed ? Design.hairline : Design.glassTint)
         border.width: button.prominent ? 0 : 1
         border.color: Design.hairline
         gradient: button.prominent ? shine : null
         Gradient {
             id: shine
-            GradientStop { position: 0; color: Qt.lighter(Design.accent, pressed.pressed ? 1.0 : 1.08) }
-            GradientStop { position: 1; color: pressed.pressed ? Qt.darker(Design.accent, 1.1) : Design.accent }
+            GradientStop { position: 0; color: pressed.pressed ? Design.accentShinePressed : Design.accentShine }
+            GradientStop { position: 1; color: pressed.pressed ? Design.accentShadePressed : Design.accent }
         }
     }
     Text {

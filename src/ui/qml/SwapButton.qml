@@ -16,7 +16,7 @@ Item {
     GlassSurface {
         anchors.fill: parent
         radius: 15
-        color: hover.hovered && swap.enabled ? Qt.tint(Design.glassTint, Design.hairline) : Design.glassTint
+        color: hover.hovered && swap.enabled ? Design.glassTintHovered : Design.glassTint
     }
     SymbolIcon {
         anchors.centerIn: parent
