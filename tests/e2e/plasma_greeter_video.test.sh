@@ -47,8 +47,12 @@ brightness() { convert "$1" ${2:+-crop "$2" +repage} -format '%[fx:mean]' info:;
 dark() { awk "BEGIN { exit !($(brightness "$@") < 0.05) }"; }
 
 poster_in() { [ "$(pixel_at "$1" 640 600)" = "$POSTER_COLOUR" ]; }
+# Ends the test at once when the greeter is gone (its log, printed on failure, says so).
+greeter_alive() {
+    kill -0 "$GREETER_PID" 2>/dev/null || { echo "FAIL: the greeter exited" >>"$WORK/greeter.log"; exit 1; }
+}
 # A frame of the movie: neither black nor the poster, which shows until the first frame.
-movie_frame() { shot "$1" && ! dark "$1" && ! poster_in "$1"; }
+movie_frame() { greeter_alive && shot "$1" && ! dark "$1" && ! poster_in "$1"; }
 # Two screenshots a second apart differ and both show the movie: it plays.
 playing() {
     movie_frame "$WORK/first.png" || return 1
@@ -58,7 +62,7 @@ playing() {
 }
 
 start_greeter "$WORK/clip.mp4" "$WORK/poster.png"
-wait_for 20 playing || fail "the greeter does not play the movie"
+wait_for 20 playing || { keep "$WORK/second.png" not-playing; fail "the greeter does not play the movie"; }
 keep "$WORK/first.png" greeter-playing-1
 keep "$WORK/second.png" greeter-playing-2
 for strip in 16x800+0+0 16x800+1264+0; do
@@ -71,7 +75,7 @@ done
 
 # A file the player cannot play: the poster stays, the locker is not left black.
 start_greeter "$WORK/broken.mp4" "$WORK/poster.png"
-poster_shown() { shot "$WORK/broken.png" && poster_in "$WORK/broken.png"; }
+poster_shown() { greeter_alive && shot "$WORK/broken.png" && poster_in "$WORK/broken.png"; }
 wait_for 20 poster_shown || fail "the greeter does not show the poster for a movie it cannot play"
 keep "$WORK/broken.png" greeter-poster
 echo "plasma greeter video: ok"

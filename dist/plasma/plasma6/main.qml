@@ -7,10 +7,19 @@ import org.kde.plasma.plasmoid
 WallpaperItem {
     id: root
 
+    // As on Plasma 5: the desktop's movie rests while a window hides it, the greeter's always plays.
+    Loader {
+        id: cover
+
+        active: Qt.application.name === "plasmashell"
+        source: "CoverWatcher.qml"
+    }
+
     MoviePlayer {
         anchors.fill: parent
         movie: root.configuration.Movie || ""
         poster: root.configuration.Poster || ""
-        playing: root.Window.window !== null && root.Window.window.visible
+        playing: root.visible && root.Window.window !== null && root.Window.window.visible
+                 && !(cover.item && cover.item.covered)
     }
 }

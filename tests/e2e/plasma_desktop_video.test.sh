@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Plindo's Plasma wallpaper package on KDE's real desktop (kwin_x11 and plasmashell under Xvfb),
+# set on the desktop containment through plasmashell's scripting as Plasma's own settings do: the
+# movie plays, and it rests while a maximized window hides the desktop, resuming where it stopped
+# once the window goes.
+source "$(dirname "$0")/desktop_lib.sh"
+export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
+# Qt 5's video output draws through OpenGL only: Mesa's software OpenGL under Xvfb. No sound
+# server here; the muted movie's player still opens an audio output, so it gets one that discards.
+export LIBGL_ALWAYS_SOFTWARE=1 QT_GSTREAMER_PLAYBIN_AUDIOSINK=fakesink
+# plasmashell's file workers outlive it; they are this test's alone, named by its runtime folder.
+end_workers() { local pid; for pid in $(pgrep -f -- "local:$XDG_RUNTIME_DIR/"); do kill -KILL "$pid"; done; }
+trap 'status=$?; end_workers 2>/dev/null; (exit $status); cleanup' EXIT
+
+PACKAGE_ID=com.plindo.video
+mkdir -p "$XDG_DATA_HOME/plasma/wallpapers"
+cp -r "$PLINDO_SOURCE_DIR/dist/plasma/$PACKAGE_ID" "$XDG_DATA_HOME/plasma/wallpapers/"
+# Fifteen seconds of red, then fifteen of blue, with a moving test picture in the corner: the
+# colour in the middle tells which half of the movie shows.
+ffmpeg -v error -f lavfi -i color=c=red:s=640x360:r=30:d=15 -f lavfi -i color=c=blue:s=640x360:r=30:d=15 \
+    -f lavfi -i testsrc2=s=160x90:r=30:d=30 \
+    -filter_complex "[0][1]concat=n=2:v=1[colour];[colour][2]overlay=0:0" -pix_fmt yuv420p "$WORK/halves.mp4"
+
+start_bare_x 1280x800
+start_session_bus
+run_bg kwin kwin_x11
+run_bg plasmashell plasmashell
+shell_script() { qdbus org.kde.plasmashell /PlasmaShell org.kde.PlasmaShell.evaluateScript "$1"; }
+containment_up() { [ "$(shell_script 'print(desktops().length)')" -ge 1 ]; }
+wait_for 60 containment_up || fail "plasmashell did not come up with a desktop containment"
+shell_script "var d = desktops()[0]; d.wallpaperPlugin = '$PACKAGE_ID';
+d.currentConfigGroup = ['Wallpaper', '$PACKAGE_ID', 'General']; d.writeConfig('Movie', 'file://$WORK/halves.mp4');"
+
+shot() { import -window root "$1" 2>/dev/null; }
+# Which half of the movie the middle of the screen shows: red, blue or neither.
+half_shown() {
+    shot "$WORK/desk.png" || return 1
+    local rgb r g b
+    rgb=$(pixel_at "$WORK/desk.png" 640 400)
+    IFS=, read -r r g b <<<"$rgb"
+    if [ "$r" -gt 200 ] && [ "$g" -lt 60 ] && [ "$b" -lt 60 ]; then echo red
+    elif [ "$b" -gt 200 ] && [ "$r" -lt 60 ] && [ "$g" -lt 60 ]; then echo blue
+    else echo "neither ($rgb)"; fi
+}
+shows() { [ "$(half_shown)" = "$1" ]; }
+# The moving corner: two screenshots a second apart differ there.
+corner_moves() {
+    shot "$WORK/a.png" && sleep 1 && shot "$WORK/b.png" &&
+        [ "$(compare -metric AE "$WORK/a.png" "$WORK/b.png" -crop 320x180+0+0 null: 2>&1)" != "0" ]
+}
+
+wait_for 30 shows red || fail "Plasma does not show the movie on the desktop: $(half_shown)"
+wait_for 10 corner_moves || fail "the movie on the desktop does not play"
+
+# A maximized window hides the desktop for longer than the red half lasts; the movie rests, so
+# once the window goes the desktop still shows red, and then plays on into blue.
+xmessage -title plindo-cover "covering the desktop" >"$WORK/cover.log" 2>&1 &
+COVER_PID=$!
+X_PIDS+=("$COVER_PID")
+cover=$(visible_window_named '^plindo-cover$') || fail "the covering window did not come up"
+wmctrl -i -r "$cover" -b add,maximized_vert,maximized_horz
+wait_for 10 bash -c "xprop -id $cover _NET_WM_STATE | grep -q MAXIMIZED_HORZ" ||
+    fail "the window manager did not maximize the covering window"
+sleep 20
+kill "$COVER_PID"
+wait_for 10 window_unmapped "$cover" || fail "the covering window stayed"
+[ "$(half_shown)" = red ] || fail "the movie played on while the desktop was covered: $(half_shown)"
+wait_for 30 shows blue || fail "the movie did not play on after the desktop was uncovered: $(half_shown)"
+echo "plasma desktop video: ok"
