@@ -37,7 +37,9 @@ Item {
         muted: true
         loops: -1 // MediaPlayer.Infinite
         fillMode: Qt.KeepAspectRatioByExpanding
-        onSourceChanged: player.follow()
+        // The player takes a new source only after this signal: a play() from inside it is lost
+        // and a movie changed while playing would stand still.
+        onSourceChanged: Qt.callLater(player.follow)
         Component.onCompleted: {
             // Qt 5's output empties itself when the player stops at the end of each pass, which
             // would flash the poster (or black) at every loop; the last frame bridges the seam.
