@@ -120,9 +120,7 @@ void HostCanvasWindow::paintFrame(QPainter& painter) {
     // The window's own buffer, when the painter writes to one in memory (it does on X11 and
     // offscreen): the frame is written there at once, without an image in between.
     auto* buffer = dynamic_cast<QImage*>(painter.paintEngine()->paintDevice());
-    if (buffer && buffer->size() == pixelSize() && player_->renderFrame(*buffer, stamp, serial)) {
-        bufferHoldsFrame_ = true;
-    } else {
+    if (!buffer || buffer->size() != pixelSize() || !player_->renderFrame(*buffer, stamp, serial)) {
         const HostVideoPlayer::Shown shown = player_->currentFrame(pixelSize());
         const QRectF bounds(QPointF(0, 0), QSizeF(size()));
         const QRectF target = coverRect(QSizeF(shown.image.size()), bounds.size());
@@ -135,6 +133,7 @@ void HostCanvasWindow::paintFrame(QPainter& painter) {
         stamp = shown.stamp;
         serial = shown.serial;
     }
+    bufferHoldsFrame_ = true;
     ++paintedImages_;
     if (serial == shownSerial_)
         return;
