@@ -59,6 +59,8 @@ UrlLoadingError urlErrorFor(CURLcode code) {
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
         return UrlLoadingError::secureConnectionFailed;
+    case CURLE_FILESIZE_EXCEEDED:
+        return UrlLoadingError::dataLengthExceedsMaximum;
     case CURLE_WRITE_ERROR:
         return UrlLoadingError::cannotWriteToFile;
     default:
@@ -84,11 +86,21 @@ struct TransferState {
     QFile* file = nullptr;
     DownloadCancellation* cancellation = nullptr;
     std::optional<Error> writeError;
+    std::optional<qint64> sizeLimit;
+    qint64 received = 0;
+    bool tooLarge = false;
 };
 
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
     auto* state = static_cast<TransferState*>(user);
     const qint64 length = qint64(size * count);
+    state->received += length;
+    // The announced length is checked before the body starts; this catches a body without one
+    // (or longer than announced) before more of it is taken.
+    if (state->sizeLimit && state->received > *state->sizeLimit) {
+        state->tooLarge = true;
+        return 0; // ends the transfer with CURLE_WRITE_ERROR
+    }
     if (state->file->write(data, length) != length) {
         state->writeError =
             Error::platform(QStringLiteral("The download could not be written to “%1”: %2")
@@ -206,7 +218,7 @@ Result<DownloadResponse> DownloadToFileDelegate::run(const QUrl& url,
     if (!easy || !multi)
         return Error::of(UrlLoadingError::unknown);
 
-    TransferState state{this, &file, cancellation, std::nullopt};
+    TransferState state{this, &file, cancellation, std::nullopt, sizeLimit_};
     const QByteArray address = url.toEncoded();
     CURL* e = easy.get();
     curl_easy_setopt(e, CURLOPT_URL, address.constData());
@@ -228,6 +240,10 @@ Result<DownloadResponse> DownloadToFileDelegate::run(const QUrl& url,
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, stall);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    // A longer announced length ends the transfer before any of the body is taken.
+    if (sizeLimit_)
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                         curl_off_t(std::max<qint64>(0, *sizeLimit_)));
     std::unique_ptr<curl_slist, SlistDeleter> routes;
     for (auto it = settings.loopbackRoutes.begin(); it != settings.loopbackRoutes.end(); ++it) {
         const QByteArray route =
@@ -282,6 +298,8 @@ Result<DownloadResponse> DownloadToFileDelegate::run(const QUrl& url,
 
     if (cancelled || (outcome == CURLE_ABORTED_BY_CALLBACK))
         return Error::of(UrlLoadingError::cancelled);
+    if (state.tooLarge)
+        return Error::of(UrlLoadingError::dataLengthExceedsMaximum);
     if (state.writeError)
         return *state.writeError;
     if (outcome != CURLE_OK)

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace plindo {
 
@@ -76,6 +77,11 @@ public:
     using Check = std::function<Result<void>(const QString& file, int statusCode)>;
     void setCheck(Check check) { check_ = std::move(check); }
 
+    // A body longer than `bytes` ends the transfer as soon as that is known (from its announced
+    // length, or from the bytes received when none is announced) with `dataLengthExceedsMaximum`,
+    // and nothing is kept. Without a limit (the default) any length is taken.
+    void setSizeLimit(qint64 bytes) { sizeLimit_ = bytes; }
+
     // Progress steps taken by the rules above; used by the transfer's callbacks.
     void bytesWritten(qint64 written, qint64 expected);
 
@@ -83,6 +89,7 @@ private:
     QString destination_;
     std::function<void(double)> onProgress_;
     Check check_;
+    std::optional<qint64> sizeLimit_;
     double lastReported_ = -1.0; // touched only on the transfer's thread
     qint64 lastWritten_ = 0;
 };

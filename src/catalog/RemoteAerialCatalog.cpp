@@ -27,9 +27,10 @@ QByteArray readAll(const QString& path, qint64 limit) {
 RemoteAerialCatalog::RemoteAerialCatalog(const CatalogFolders& folders,
                                          const SystemInfo& systemInfo, const UserDefaults& defaults,
                                          const Clock& clock, QString cacheFolder,
-                                         DownloadSettings settings)
+                                         DownloadSettings settings, qint64 manifestSizeLimit)
     : defaults_(defaults), clock_(clock), cacheFolder_(std::move(cacheFolder)),
-      settings_(std::move(settings)), scanner_(folders, systemInfo, QStringList{cacheFolder_}) {}
+      settings_(std::move(settings)), manifestSizeLimit_(manifestSizeLimit),
+      scanner_(folders, systemInfo, QStringList{cacheFolder_}) {}
 
 std::optional<QUrl> RemoteAerialCatalog::catalogURL() const {
     const QString text = defaults_.string(catalogURLKey).value_or(QString()).trimmed();
@@ -60,8 +61,9 @@ bool RemoteAerialCatalog::fetched(const QUrl& url) const {
     QFile::remove(source);
     QDir().mkpath(cacheFolder_);
     DownloadToFileDelegate delegate(manifest, [](double) {});
-    delegate.setCheck([](const QString& file, int statusCode) -> Result<void> {
-        const QByteArray bytes = readAll(file, AerialManifest::maximumFileSize);
+    delegate.setSizeLimit(manifestSizeLimit_);
+    delegate.setCheck([this](const QString& file, int statusCode) -> Result<void> {
+        const QByteArray bytes = readAll(file, manifestSizeLimit_);
         if (statusCode < 200 || statusCode > 299 || bytes.isEmpty() ||
             !AerialManifest::parse(bytes, SystemWallpaperCatalog::plindoAerialCategoryID()))
             return Error::platform(QStringLiteral("The aerial catalog could not be read."));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/AerialManifest.h"
 #include "catalog/AerialScanner.h"
 #include "catalog/DownloadToFileDelegate.h"
 
@@ -16,7 +17,8 @@ class UserDefaults;
 // The aerials of a remote catalog the user names: the defaults' `catalogURLKey` holds the https
 // address of an aerial manifest in the wallpaper agent's format. Without one (the default) it
 // lists nothing and fetches nothing. The manifest is fetched once per address into `cacheFolder`
-// (TLS verified, at most the manifest size limit, kept only when it parses) and listed from there,
+// (TLS verified; a longer one than `manifestSizeLimit` is cut off as soon as that shows and counts
+// as a failed fetch; kept only when it parses) and listed from there,
 // its videos downloaded like any aerial's; a copy from another address is dropped first, so a
 // changed address never shows the old catalog. A failed fetch lists nothing and is not tried again
 // for `retryInterval`, so listings (some made on the main thread) do not wait for an unreachable
@@ -28,7 +30,8 @@ public:
 
     RemoteAerialCatalog(const CatalogFolders& folders, const SystemInfo& systemInfo,
                         const UserDefaults& defaults, const Clock& clock, QString cacheFolder,
-                        DownloadSettings settings);
+                        DownloadSettings settings,
+                        qint64 manifestSizeLimit = AerialManifest::maximumFileSize);
 
     QList<SystemWallpaperItem> items() const override;
 
@@ -43,6 +46,7 @@ private:
     const Clock& clock_;
     QString cacheFolder_;
     DownloadSettings settings_;
+    qint64 manifestSizeLimit_;
     AerialScanner scanner_;
     mutable QMutex fetchLock_;
     // The address whose last fetch failed, and when; guarded by fetchLock_.

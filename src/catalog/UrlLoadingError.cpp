@@ -30,6 +30,8 @@ QString errorDescription(UrlLoadingError error) {
         // Raised with no further detail, so it reads as the generic text.
         return QStringLiteral(
             "The operation couldn’t be completed. (NSURLErrorDomain error -1011.)");
+    case UrlLoadingError::dataLengthExceedsMaximum:
+        return QStringLiteral("resource exceeds maximum size");
     case UrlLoadingError::secureConnectionFailed:
         return QStringLiteral(
             "An SSL error has occurred and a secure connection to the server cannot be made.");

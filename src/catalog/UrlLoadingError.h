@@ -17,6 +17,7 @@ enum class UrlLoadingError {
     networkConnectionLost = -1005,
     httpTooManyRedirects = -1007,
     badServerResponse = -1011,
+    dataLengthExceedsMaximum = -1103,
     secureConnectionFailed = -1200,
     serverCertificateUntrusted = -1202,
     cannotWriteToFile = -3003,

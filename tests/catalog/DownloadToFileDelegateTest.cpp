@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cctype>
@@ -156,6 +157,50 @@ TEST_F(DelegateTransfer, CancellingFromAnotherThreadWakesAStalledTransfer) {
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().is(UrlLoadingError::cancelled));
     EXPECT_TRUE(outFolder().isEmpty());
+}
+
+// A size limit ends a longer body as soon as it shows: an announced length ends the transfer before
+// the body, a body without one once it passes the limit. The stalled cases would otherwise wait for
+// the stall time-out and end with `timedOut`.
+TEST_F(DelegateTransfer, ABodyOverTheSizeLimitEndsTheTransferAndKeepsNothing) {
+    using Ending = test::LoopbackHttpsServer::Ending;
+    constexpr qint64 limit = 10000;
+    const struct {
+        const char* what;
+        Ending ending;
+        qint64 length;    // of the whole body
+        qint64 sendBytes; // for the stalls
+        bool kept;
+    } cases[] = {
+        {"announced, at the limit", Ending::complete, limit, 0, true},
+        {"unannounced, at the limit", Ending::noLength, limit, 0, true},
+        {"announced, longer", Ending::complete, limit + 1, 0, false},
+        {"announced, longer, nothing sent", Ending::stall, 4 * limit, 0, false},
+        {"unannounced, much longer", Ending::noLength, 1024 * 1024, 0, false},
+        {"unannounced, one byte over, then silence", Ending::noLengthStall, 4 * limit, limit + 1,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::LoopbackHttpsServer::Response response;
+        response.body = QByteArray(c.length, 'z');
+        response.ending = c.ending;
+        response.sendBytes = c.sendBytes;
+        server->setResponse(QStringLiteral("/big"), response);
+        DownloadToFileDelegate delegate(destination, nullptr);
+        delegate.setSizeLimit(limit);
+        const auto result = delegate.run(server->url(QStringLiteral("/big")), settings);
+        if (c.kept) {
+            ASSERT_TRUE(result) << result.error().localizedDescription().toStdString();
+            EXPECT_EQ(QFileInfo(destination).size(), c.length);
+            QFile::remove(destination);
+            continue;
+        }
+        ASSERT_FALSE(result);
+        EXPECT_TRUE(result.error().is(UrlLoadingError::dataLengthExceedsMaximum))
+            << result.error().localizedDescription().toStdString();
+        EXPECT_TRUE(outFolder().isEmpty());
+    }
 }
 
 } // namespace

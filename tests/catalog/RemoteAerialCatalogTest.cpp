@@ -4,6 +4,7 @@
 
 #include "LoopbackServerFixture.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -98,6 +99,47 @@ TEST_F(RemoteAerials, UnusableAnswersListNothing) {
         EXPECT_FALSE(QFile::exists(cache.path() + "/AerialCatalog/entries.json"));
     }
     EXPECT_EQ(server_->requests("/entries.json"), 4);
+}
+
+// A manifest longer than the limit is cut off while it arrives, with or without an announced
+// length, keeps nothing and counts as a failed fetch (not tried again at once).
+TEST_F(RemoteAerials, AManifestOverTheSizeLimitIsAFailedFetch) {
+    using Ending = LoopbackHttpsServer::Ending;
+    const QByteArray manifest = manifestWith({"A", "B", "C"});
+    const qint64 limit = manifest.size() - 1;
+    const struct {
+        const char* what;
+        Ending ending;
+        qint64 sendBytes;
+    } cases[] = {
+        {"announced", Ending::complete, 0},
+        {"announced, nothing sent", Ending::stall, 0},
+        {"unannounced", Ending::noLength, 0},
+        {"unannounced, then silence", Ending::noLengthStall, manifest.size()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        RemoteAerialCatalog remote(folders, host.systemInfo, host.defaults, host.scheduler,
+                                   folder.path() + "/AerialCatalog", settings(), limit);
+        LoopbackHttpsServer::Response response;
+        response.body = manifest;
+        response.ending = c.ending;
+        response.sendBytes = c.sendBytes;
+        const QString path = QStringLiteral("/%1.json").arg(int(c.ending));
+        server_->setResponse(path, response);
+        configure(server_->url(path).toString());
+        EXPECT_TRUE(remote.items().isEmpty());
+        EXPECT_TRUE(QDir(folder.path() + "/AerialCatalog").isEmpty());
+        EXPECT_TRUE(remote.items().isEmpty());
+        EXPECT_EQ(server_->requests(path), 1);
+    }
+    // The same manifest within the limit is listed.
+    server_->serve("/entries.json", manifest);
+    configure(server_->url("/entries.json").toString());
+    RemoteAerialCatalog remote(folders, host.systemInfo, host.defaults, host.scheduler,
+                               cache.path() + "/AerialCatalog", settings(), manifest.size());
+    EXPECT_EQ(ids(remote.items()), (QStringList{"A", "B", "C"}));
 }
 
 // The catalog over the remote catalog and the installed stills lists aerials first.

@@ -98,6 +98,7 @@ private:
         toSend_ = total;
         const bool cut = ending_ == LoopbackHttpsServer::Ending::cutShort ||
                          ending_ == LoopbackHttpsServer::Ending::stall ||
+                         ending_ == LoopbackHttpsServer::Ending::noLengthStall ||
                          ending_ == LoopbackHttpsServer::Ending::noLengthCutShort ||
                          ending_ == LoopbackHttpsServer::Ending::noLengthDropped;
         if (cut)
@@ -152,7 +153,8 @@ private:
             return;
         }
         finished_ = true;
-        if (ending_ != LoopbackHttpsServer::Ending::stall)
+        if (ending_ != LoopbackHttpsServer::Ending::stall &&
+            ending_ != LoopbackHttpsServer::Ending::noLengthStall)
             socket_->disconnectFromHost();
     }
 

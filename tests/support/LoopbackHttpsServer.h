@@ -24,6 +24,8 @@ public:
         cutShort, // Content-Length of the whole body, only `sendBytes` of it, then close
         stall,    // Content-Length of the whole body, only `sendBytes` of it, then silence
         noLength, // no Content-Length: the whole body, then close
+        // No Content-Length, only `sendBytes` of the body, then silence.
+        noLengthStall,
         // No Content-Length, only `sendBytes` of the body, then a clean TLS close (close_notify).
         noLengthCutShort,
         // No Content-Length, only `sendBytes` of the body, then the TCP connection closes without
@@ -36,7 +38,7 @@ public:
         QByteArray body; // the body, unless `file` is set
         QString file;    // a file streamed from disk as the body, for large bodies
         Ending ending = Ending::complete;
-        qint64 sendBytes = 0; // for `cutShort`, `stall` and the `noLength` cuts
+        qint64 sendBytes = 0; // for `cutShort`, the stalls and the `noLength` cuts
         // At most this many body bytes a second (0: as fast as the socket takes them), so that a
         // client's progress can be watched on loopback.
         qint64 bytesPerSecond = 0;
