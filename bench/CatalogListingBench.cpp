@@ -160,15 +160,27 @@ void generate(const host::HostPaths& paths, const SystemWallpaperCatalog& catalo
           plistBytes(QVariantMap{{QStringLiteral("en"), names}}, true));
 }
 
-qint64 bytesReadSoFar() {
+// The bytes this process has read (rchar of /proc/self/io) as the file shows them, and with the
+// read of the file itself, which the counter takes in only after it has been shown. What a piece of
+// work reads is a later reading's `shown` less an earlier one's `withThisRead`; taking a fixed
+// probe cost off instead is off by a byte whenever one of the file's numbers gains a digit.
+struct BytesRead {
+    qint64 shown = -1;
+    qint64 withThisRead = -1;
+};
+
+BytesRead bytesReadSoFar() {
     QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
+    if (!io.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    const QByteArray text = io.readAll();
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.startsWith("rchar:")) {
+            const qint64 shown = line.mid(6).trimmed().toLongLong();
+            return {shown, shown + text.size()};
+        }
     }
-    return -1;
+    return {};
 }
 
 // Counts file opens in the watched folders while `work` runs: (image files, any file).
@@ -242,16 +254,13 @@ int main(int argc, char** argv) {
         listed = catalog.items(true).size();
         scans.push_back(timer.nsecsElapsed() / 1e6);
     }
-    // Reading /proc/self/io is itself a read; measure it once and take it off.
-    const qint64 probe = bytesReadSoFar();
-    const qint64 probeCost = bytesReadSoFar() - probe;
-    const qint64 before = bytesReadSoFar();
+    const BytesRead before = bytesReadSoFar();
     const auto [imageOpens, fileOpens] = opensDuring([&] { (void)catalog.items(true); });
-    const qint64 scanBytes = bytesReadSoFar() - before - probeCost;
+    const qint64 scanBytes = bytesReadSoFar().shown - before.withThisRead;
 
     const int cachedCalls = 1000;
     QElapsedTimer timer;
-    const qint64 beforeCached = bytesReadSoFar();
+    const BytesRead beforeCached = bytesReadSoFar();
     double cachedMs = 0;
     const auto [cachedImageOpens, cachedFileOpens] = opensDuring([&] {
         timer.start();
@@ -259,7 +268,7 @@ int main(int argc, char** argv) {
             (void)catalog.items(false);
         cachedMs = double(timer.nsecsElapsed()) / 1e6 / cachedCalls;
     });
-    const qint64 cachedBytes = bytesReadSoFar() - beforeCached - probeCost;
+    const qint64 cachedBytes = bytesReadSoFar().shown - beforeCached.withThisRead;
 
     const double walk = bench::median(walks);
     const double scan = bench::median(scans);
