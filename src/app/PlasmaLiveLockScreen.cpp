@@ -1,7 +1,8 @@
 #include "app/PlasmaLiveLockScreen.h"
 
+#include "media/MovieReader.h"
+
 #include <QFileInfo>
-#include <QMimeDatabase>
 
 namespace plindo {
 
@@ -19,8 +20,12 @@ Result<void> PlasmaLiveLockScreen::show(const QUrl& movie) {
     if (!movie.isLocalFile() || !file.isFile() || !file.isReadable())
         return Error::platform(QStringLiteral("There is no readable movie at %1.")
                                    .arg(movie.isLocalFile() ? file.filePath() : movie.toString()));
-    if (!QMimeDatabase().mimeTypeForFile(file).name().startsWith(QLatin1String("video/")))
-        return Error::platform(QStringLiteral("The lock screen can't play %1: it isn't a movie.")
+    // The plugin shows only its poster for a file it cannot play; one that does not even open
+    // and start decoding here is turned down before the locker is touched.
+    MovieReader reader;
+    if (reader.open(file.absoluteFilePath()) || reader.startDecoding())
+        return Error::platform(QStringLiteral("The lock screen can't play %1: it isn't a movie "
+                                              "Plindo can read.")
                                    .arg(file.fileName()));
     if (const Result<void> plugin = ensurePlugin_(); !plugin)
         return plugin;

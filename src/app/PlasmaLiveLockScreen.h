@@ -11,8 +11,8 @@ namespace plindo {
 // The live (video) lock screen on KDE Plasma: the movie goes on the locker through Plindo's own
 // wallpaper plugin, which plays it inside the locker as it is, so nothing is copied or re-encoded
 // and the URL kept is the movie's own. Refused, with the locker untouched, when the movie is not a
-// readable video file, when the plugin cannot be put where Plasma loads it, or when plasmashell is
-// away (the desktop side could not follow). Main thread.
+// movie Plindo can open and decode, when the plugin cannot be put where Plasma loads it, or when
+// plasmashell is away (the desktop side could not follow). Main thread.
 class PlasmaLiveLockScreen : public LiveLockScreen {
 public:
     // `posterFor` gives the still the plugin shows while the movie loads (an empty URL for none);

@@ -3,7 +3,8 @@
 # (screenshots a second apart differ, none black, also across loop points) while the locker keeps
 # the lock picture; a video lock screen goes on the locker through the same plugin, without a
 # re-encode, and KDE's lock screen greeter in test mode plays it while the desktop shows the
-# picture. Quit leaves both as they are.
+# picture; a file that is no movie is turned down and changes nothing. Quit leaves both as they
+# are.
 source "$(dirname "$0")/desktop_lib.sh"
 export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
 # Qt 5's video output draws through OpenGL only, so Plasma runs on Mesa's software OpenGL under
@@ -71,6 +72,13 @@ X_PIDS+=("$greeter")
 wait_for 30 playing || fail "the lock screen greeter does not play the movie"
 kill "$greeter"
 wait "$greeter" 2>/dev/null || true
+
+# A file that is no movie is turned down with the reason; the locker keeps the movie it plays.
+echo "not a movie" >"$WORK/broken.mp4"
+out=$(plindo apply --desktop "$WORK/desk.png" --lock "$WORK/broken.mp4" 2>&1) &&
+    fail "an apply with a broken movie succeeded: $out"
+grep -q "can't play broken.mp4" <<<"$out" || fail "the apply's error does not say why: $out"
+[ "$(locker Movie)" = "com.plindo.video file://$WORK/clip.mp4" ] || fail "a refused movie changed the locker: $(locker Movie)"
 
 quit_desktop_app
 [ "$(locker Movie)" = "com.plindo.video file://$WORK/clip.mp4" ] || fail "quit changed the locker: $(locker Movie)"
