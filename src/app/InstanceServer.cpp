@@ -1,6 +1,7 @@
 #include "app/InstanceServer.h"
 
 #include "app/InstanceCommands.h"
+#include "platform/Scheduler.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -11,6 +12,9 @@
 namespace plindo {
 
 namespace {
+
+// Set on a connection once its request is read: it is being answered and is no longer idle.
+const char* const answering = "plindoAnswering";
 
 // True when the process at the other end runs as this user.
 bool peerIsThisUser(const QLocalSocket& socket) {
@@ -24,8 +28,8 @@ bool peerIsThisUser(const QLocalSocket& socket) {
 
 } // namespace
 
-InstanceServer::InstanceServer(InstanceCommands& commands, QObject* parent)
-    : QObject(parent), commands_(commands) {
+InstanceServer::InstanceServer(InstanceCommands& commands, Scheduler& scheduler, QObject* parent)
+    : QObject(parent), commands_(commands), scheduler_(scheduler) {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&server_, &QLocalServer::newConnection, this, &InstanceServer::accept);
 }
@@ -54,13 +58,18 @@ void InstanceServer::accept() {
             continue;
         }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+        // Held by the socket: a connection that has gone takes its time-out with it.
+        scheduler_.after(idleTimeout, socket, [socket] {
+            if (!socket->property(answering).toBool())
+                socket->abort();
+        });
         if (socket->bytesAvailable() > 0)
             read(socket);
     }
 }
 
 void InstanceServer::read(QLocalSocket* socket) {
-    if (socket->property("plindoAnswering").toBool())
+    if (socket->property(answering).toBool())
         return; // one request per connection; anything after it is ignored
     if (!socket->canReadLine()) {
         if (socket->bytesAvailable() > maxRequestBytes)
@@ -68,7 +77,7 @@ void InstanceServer::read(QLocalSocket* socket) {
         return;
     }
     const QByteArray line = socket->readLine(maxRequestBytes + 1);
-    socket->setProperty("plindoAnswering", true);
+    socket->setProperty(answering, true);
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {

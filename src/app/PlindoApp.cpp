@@ -540,6 +540,10 @@ InstanceCommands& PlindoApp::instanceCommands() {
     return *parts_->commands;
 }
 
+Scheduler& PlindoApp::scheduler() {
+    return parts_->scheduler;
+}
+
 int PlindoApp::run() {
     Parts& p = *parts_;
     if (QWindow* window = p.mainWindow->window())

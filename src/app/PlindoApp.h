@@ -6,6 +6,7 @@
 namespace plindo {
 
 class InstanceCommands;
+class Scheduler;
 
 // The composition root: the one place that knows the host implements the platform. It builds the
 // platform services, the long-lived managers (switcher, catalog, live lock screen, download centre,
@@ -21,6 +22,8 @@ public:
 
     // What the command line may ask of this app.
     InstanceCommands& instanceCommands();
+    // The main thread's timers, for the parts the composition root does not own.
+    Scheduler& scheduler();
 
 private:
     struct Parts;

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
 
     plindo::PlindoApp app(application);
     // Declared after the app so that it closes its connections only once the app has quit.
-    plindo::InstanceServer server(app.instanceCommands());
+    plindo::InstanceServer server(app.instanceCommands(), app.scheduler());
     if (const auto listening = server.listen(address->socketPath()); !listening)
         qWarning().noquote() << "Plindo:" << listening.error().localizedDescription();
     return app.run();

@@ -6,6 +6,7 @@
 #include "support/Await.h"
 #include "support/FakePairBackend.h"
 #include "support/Fakes.h"
+#include "support/ManualScheduler.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -32,7 +33,7 @@ protected:
             QFile file(dir.filePath(name));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
-        server = std::make_unique<InstanceServer>(commands);
+        server = std::make_unique<InstanceServer>(commands, scheduler);
         ASSERT_TRUE(server->listen(socketPath()));
     }
 
@@ -60,6 +61,7 @@ protected:
     FakePairBackend pair;
     FakeScreens screens;
     FakeDesktopPictures pictures;
+    test::ManualScheduler scheduler;
     int quits = 0;
     int shows = 0;
     AppInstanceCommands commands{pair, screens, pictures, [this] { ++quits; }, [this] { ++shows; }};
@@ -161,6 +163,44 @@ TEST_F(InstanceProtocolTest, RequestsItCannotReadAreRefused) {
     socket.write(QByteArray(InstanceServer::maxRequestBytes + 10, 'x'));
     EXPECT_TRUE(waitUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }));
     EXPECT_EQ(shows + quits, 0);
+}
+
+TEST_F(InstanceProtocolTest, ConnectionsThatSendNoWholeRequestAreClosedAfterTheIdleTime) {
+    struct Row {
+        QByteArray sent;
+        bool closed;
+    };
+    const qint64 idleMs = std::chrono::milliseconds(InstanceServer::idleTimeout).count();
+    for (const Row& row :
+         {Row{"", true}, Row{"{\"command\": \"sta", true},
+          Row{"{\"command\": \"apply\", \"desktop\": \"" + file("desk.png").toUtf8() +
+                  "\", \"lock\": \"" + file("lock.png").toUtf8() + "\"}\n",
+              false}}) {
+        pair.applies.clear();
+        const size_t before = scheduler.pendingCount();
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        socket.write(row.sent);
+        // Accepted once the server has armed the connection's time-out.
+        ASSERT_TRUE(waitUntil([&] { return scheduler.pendingCount() > before; }));
+        if (!row.closed) {
+            ASSERT_TRUE(waitUntil([&] { return pair.applies.size() == 1; }));
+        }
+        scheduler.advance(std::chrono::milliseconds(idleMs - 1));
+        waitUntil([] { return false; }, 100);
+        EXPECT_EQ(socket.state(), QLocalSocket::ConnectedState) << row.sent.toStdString();
+        scheduler.advance(std::chrono::milliseconds(1));
+        if (row.closed) {
+            EXPECT_TRUE(waitUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }))
+                << row.sent.toStdString();
+        } else {
+            // An apply that is being answered is not idle, however long it takes.
+            scheduler.advanceSeconds(60);
+            pair.finish(0, {});
+            ASSERT_TRUE(waitUntil([&] { return socket.canReadLine(); }));
+            EXPECT_TRUE(QJsonDocument::fromJson(socket.readLine()).object().value("ok").toBool());
+        }
+    }
 }
 
 TEST_F(InstanceProtocolTest, NoAppMeansNotRunning) {
