@@ -30,6 +30,7 @@
 #include "platform/desktop/NoCanvasWindowFactory.h"
 #include "platform/desktop/PlasmaWallpaperPackage.h"
 #include "platform/desktop/RootPictureDesktopPictures.h"
+#include "platform/desktop/ScreenLockers.h"
 #include "platform/desktop/UPowerBattery.h"
 #include "platform/desktop/UnavailableDesktopPictures.h"
 #include "platform/desktop/XfconfDesktopPictures.h"
@@ -329,7 +330,14 @@ struct PlindoApp::Parts {
         activationPolicy = std::make_unique<DesktopActivationPolicy>();
         applicationEvents =
             std::make_unique<HostApplicationEvents>(nullptr, application.arguments());
-        systemInfo = std::make_unique<DesktopSystemInfo>();
+        ScreenLockers::Sources lockerSources;
+        if (session.kind == DesktopKind::xfce)
+            lockerSources.lockCommand = [] {
+                return ScreenLockers::xfceLockCommand(QDBusConnection::sessionBus());
+            };
+        lockers = std::make_unique<ScreenLockers>(std::move(lockerSources));
+        systemInfo = std::make_unique<DesktopSystemInfo>(
+            session.kind, [lockers = lockers.get()] { return lockers->withoutWallpaper(); });
         paths = std::move(xdg);
         screens = std::move(hostScreens);
         fillPlatform();
@@ -390,6 +398,22 @@ struct PlindoApp::Parts {
         plasmaLockAdoption->start();
     }
 
+    // The window's notice: why this session cannot keep the pair, else a locker of the session
+    // that will not show the lock picture. Looked at again now and then: at login a locker may
+    // start after Plindo.
+    void refreshSessionNotice() {
+        QString notice = hostNotice;
+        if (notice.isEmpty() && lockers)
+            if (const QString locker = lockers->withoutWallpaper(); !locker.isEmpty())
+                notice = desktop::ScreenLockers::notice(locker);
+        if (notice == sessionNotice)
+            return;
+        if (!notice.isEmpty() && notice != hostNotice)
+            std::fprintf(stderr, "Plindo: %s\n", qPrintable(notice));
+        sessionNotice = notice;
+        mainWindow->model()->setSessionNotice(notice);
+    }
+
     void fillPlatform() {
         platform.screens = screens.get();
         platform.desktopPictures = desktopPictures.get();
@@ -422,8 +446,11 @@ struct PlindoApp::Parts {
     std::unique_ptr<desktop::PlasmaDesktops> plasmaDesktops;
     desktop::PlasmaDesktopPictures* plasmaPictures = nullptr;
     std::unique_ptr<desktop::PlasmaLockAdoption> plasmaLockAdoption;
+    std::unique_ptr<desktop::ScreenLockers> lockers;
     // Why this session cannot keep the pair, for the window's status line; empty when it can.
     QString hostNotice;
+    // What the status line says about the session now.
+    QString sessionNotice;
 
     std::unique_ptr<SystemInfo> systemInfo;
     std::unique_ptr<Paths> paths;
@@ -459,6 +486,8 @@ struct PlindoApp::Parts {
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<AppInstanceCommands> commands;
+    // Stopped before the window and the scheduler go.
+    std::unique_ptr<RepeatingTimer> lockerCheck;
 };
 
 PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>(application)) {
@@ -483,8 +512,10 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
                                 ? std::nullopt
                                 : std::optional<QString>(QCoreApplication::applicationVersion());
     p.mainWindow = std::make_unique<MainWindow>(services);
-    if (!p.hostNotice.isEmpty())
-        p.mainWindow->model()->setSessionNotice(p.hostNotice);
+    p.refreshSessionNotice();
+    if (p.lockers)
+        p.lockerCheck = p.scheduler.every(std::chrono::seconds(30), p.mainWindow->model(),
+                                          [&p] { p.refreshSessionNotice(); });
     if (p.plasmaShell) {
         // plasmashell may start after Plindo at login, and may restart: the notice follows it.
         auto* watcher = new QDBusServiceWatcher(
@@ -492,7 +523,10 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
             QDBusServiceWatcher::WatchForOwnerChange, p.mainWindow->model());
         QObject::connect(
             watcher, &QDBusServiceWatcher::serviceOwnerChanged, p.mainWindow->model(),
-            [&p] { p.mainWindow->model()->setSessionNotice(p.plasmaShell->problem()); });
+            [&p] {
+                p.hostNotice = p.plasmaShell->problem();
+                p.refreshSessionNotice();
+            });
     }
 
     AppDelegate::Steps steps;

@@ -66,7 +66,7 @@ Result<QString> WallpaperService::applyNow(const QList<Display>& displays, const
             return installed.error();
         return QStringLiteral("Wallpapers set. Log out or restart to see the boot login screen.");
     }
-    return QStringLiteral("Done. Lock your Mac (⌃⌘Q) to see your lock screen wallpaper.");
+    return platform_.systemInfo->appliedMessage();
 }
 
 Result<void> WallpaperService::installLegacyLoginImage(const QUrl& url) {

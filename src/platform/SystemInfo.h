@@ -22,6 +22,9 @@ public:
     // The user's preferred languages, most preferred first, as BCP 47 / Apple identifiers
     // ("en-GB").
     virtual QStringList preferredLanguages() const = 0;
+    // What a successful apply tells the user: how to lock the screen and see the lock-screen
+    // picture, in the system's own terms.
+    virtual QString appliedMessage() const = 0;
 };
 
 } // namespace plindo

@@ -181,6 +181,14 @@ TEST(WallpaperServiceApply, NoDisplaysStillSucceeds) {
     EXPECT_TRUE(h.p.desktopPictures.calls().isEmpty());
 }
 
+TEST(WallpaperServiceApply, EndsWithTheSystemsOwnWayToLock) {
+    ServiceHarness h;
+    h.p.systemInfo.applied = "Done. Lock your screen (Super+L) to see your lock screen wallpaper.";
+    auto applied = await(h.service.apply(h.image("lock.jpg"), false));
+    ASSERT_TRUE(applied && applied->ok());
+    EXPECT_EQ(applied->value(), h.p.systemInfo.applied);
+}
+
 TEST(WallpaperServiceReport, CurrentLoginImageByVersion) {
     struct Case {
         const char* name;

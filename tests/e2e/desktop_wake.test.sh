@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Wake on the desktop host: logind's PrepareForSleep(false), and the end of a session lock
 # (LockedHint turning false), from a logind double on a private bus given to the app as its
-# system bus, each bring a sweep at once (0.5 s) rather than at the next four-second one: a root
-# picture whose record was lost is repaired before that.
+# system bus, each reach the app as a wake, and a root picture whose record was lost is repaired.
 source "$(dirname "$0")/desktop_lib.sh"
 unset XDG_CURRENT_DESKTOP
 
@@ -33,27 +32,23 @@ out=$(plindo apply --desktop "$WORK/desk.png" --lock "$WORK/lock.png") || fail "
 sleep 6 # past the apply's own catch-up sweeps (0.5, 2 and 5 s)
 
 # Removing Plindo's record of the root picture makes the display read as showing nothing, which
-# the next sweep repairs; removing it fires no change signal of its own.
+# a sweep repairs; removing it fires no change signal of its own. That the repair comes early (the
+# catch-up sweeps at 0.5, 2 and 5 s) is the switcher's unit test on the manual clock; here the
+# signal must reach the app over the real bus, as its log says, and a repair must follow it.
 recorded() { xprop -root _PLINDO_ROOT_PICTURES | grep -q '='; }
 forget() { xprop -root -remove _PLINDO_ROOT_PICTURES; }
-now() { date +%s.%N; }
 
-# $1: what brings the early sweep (a signal to the double).
-early_sweep_after() {
+# $1: what the double sends (a signal to it), $2: the line the app logs when it arrives.
+repaired_after() {
     forget
-    wait_for 10 recorded || fail "the periodic sweep did not repair the root picture"
-    # A periodic sweep just ran: the next one is four seconds away.
-    local swept
-    swept=$(now)
-    forget
+    local before
+    before=$(grep -cF "$2" "$WORK/app.log" || true)
     kill -"$1" "$LOGIND_PID"
+    logged() { [ "$(grep -cF "$1" "$WORK/app.log")" -gt "$2" ]; }
+    wait_for 10 logged "$2" "$before" || fail "the app did not take $1 as \"$2\""
     wait_for 10 recorded || fail "no sweep repaired the root picture after $1"
-    local took
-    took=$(echo "$(now) - $swept" | bc)
-    echo "repaired ${took} s after the last periodic sweep ($1)"
-    [ "$(echo "$took < 2.5" | bc)" = 1 ] || fail "the repair after $1 came with the periodic sweep (${took} s)"
 }
-early_sweep_after USR1 # PrepareForSleep(false)
-early_sweep_after USR2 # LockedHint true, then false
+repaired_after USR1 "Plindo: woke from sleep" # PrepareForSleep(false)
+repaired_after USR2 "Plindo: the session was unlocked" # LockedHint true, then false
 quit_desktop_app
 echo "PASS"

@@ -39,6 +39,8 @@ TEST(HostSystemInfo, ReadsVersionUserAndLanguagesFromTheState) {
     EXPECT_EQ(HostSystemInfo(state).operatingSystemVersion(), (OperatingSystemVersion{26, 1, 0}));
     EXPECT_EQ(HostSystemInfo(state).userName(), "plindo");
     EXPECT_EQ(HostSystemInfo(state).preferredLanguages(), QStringList{"en-US"});
+    EXPECT_EQ(HostSystemInfo(state).appliedMessage(),
+              "Done. Lock your Mac (⌃⌘Q) to see your lock screen wallpaper.");
     ASSERT_TRUE(state.update([](QJsonObject& s) {
         s.insert("osVersion", "15.7.2");
         s.insert("languages", QJsonArray{"de-CH", "fr"});

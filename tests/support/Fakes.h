@@ -103,8 +103,11 @@ public:
     OperatingSystemVersion operatingSystemVersion() const override { return version; }
     QString userName() const override { return user; }
     QStringList preferredLanguages() const override { return languages; }
+    QString appliedMessage() const override { return applied; }
 
     OperatingSystemVersion version{26, 1, 0};
+    QString applied =
+        QStringLiteral("Done. Lock your Mac (⌃⌘Q) to see your lock screen wallpaper.");
     QString user = QStringLiteral("tester");
     QStringList languages{QStringLiteral("en-US")};
 };

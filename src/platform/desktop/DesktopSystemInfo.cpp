@@ -6,11 +6,43 @@
 
 namespace plindo::desktop {
 
-DesktopSystemInfo::DesktopSystemInfo() : languages_(QLocale::system().uiLanguages()) {
+DesktopSystemInfo::DesktopSystemInfo(std::optional<DesktopKind> kind,
+                                     std::function<QString()> lockerWithoutWallpaper)
+    : languages_(QLocale::system().uiLanguages()), kind_(kind),
+      lockerWithoutWallpaper_(std::move(lockerWithoutWallpaper)) {
     if (const passwd* entry = ::getpwuid(::getuid()))
         user_ = QString::fromLocal8Bit(entry->pw_name);
     else
         user_ = qEnvironmentVariable("USER");
+}
+
+QString DesktopSystemInfo::lockShortcut(std::optional<DesktopKind> kind) {
+    if (!kind)
+        return {};
+    switch (*kind) {
+    case DesktopKind::gnome:
+        return QStringLiteral("Super+L");
+    case DesktopKind::cinnamon:
+    case DesktopKind::mate:
+    case DesktopKind::xfce:
+        return QStringLiteral("Ctrl+Alt+L");
+    default:
+        // A bare window manager binds whatever its user chose.
+        return {};
+    }
+}
+
+QString DesktopSystemInfo::appliedMessage() const {
+    const QString locker = lockerWithoutWallpaper_ ? lockerWithoutWallpaper_() : QString();
+    if (!locker.isEmpty())
+        return QStringLiteral("Done. Your screen locker (%1) doesn't show the wallpaper, so the "
+                              "lock screen picture won't appear when you lock.")
+            .arg(locker);
+    const QString shortcut = lockShortcut(kind_);
+    if (shortcut.isEmpty())
+        return QStringLiteral("Done. Lock your screen to see your lock screen wallpaper.");
+    return QStringLiteral("Done. Lock your screen (%1) to see your lock screen wallpaper.")
+        .arg(shortcut);
 }
 
 } // namespace plindo::desktop

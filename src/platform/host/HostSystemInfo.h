@@ -14,6 +14,9 @@ public:
     OperatingSystemVersion operatingSystemVersion() const override { return version_; }
     QString userName() const override { return user_; }
     QStringList preferredLanguages() const override { return languages_; }
+    QString appliedMessage() const override {
+        return QStringLiteral("Done. Lock your Mac (⌃⌘Q) to see your lock screen wallpaper.");
+    }
 
     // "26.1" -> {26, 1, 0}; pieces that are not numbers read as 0.
     static OperatingSystemVersion parseVersion(const QString& text);

@@ -1,5 +1,6 @@
 #include "platform/desktop/XfconfDesktopPictures.h"
 
+#include "platform/desktop/ScreenLockers.h"
 #include "support/PrivateBus.h"
 
 #include <QDBusConnectionInterface>
@@ -132,6 +133,13 @@ TEST_F(XfconfDesktopPicturesTest, RefusesWhatXfdesktopCouldNotShow) {
         EXPECT_FALSE(result.error().localizedDescription().isEmpty());
     }
     EXPECT_EQ(get("xfce4-desktop", monitor + "/workspace0/last-image"), "/kept.png");
+}
+
+TEST_F(XfconfDesktopPicturesTest, XfcesLockCommandIsReadForTheLockerCheck) {
+    EXPECT_EQ(ScreenLockers::xfceLockCommand(*connection), "");
+    set("xfce4-session", "/general/LockCommand", "string", "light-locker-command -l");
+    EXPECT_EQ(ScreenLockers::xfceLockCommand(*connection), "light-locker-command -l");
+    EXPECT_EQ(ScreenLockers::xfceLockCommand(QDBusConnection(QStringLiteral("none"))), "");
 }
 
 TEST(XfconfDesktopPicturesMissing, WithoutXfconfdTheProblemAndEverySetSaySo) {
