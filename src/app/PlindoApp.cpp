@@ -33,6 +33,7 @@
 #include "platform/desktop/ScreenLockers.h"
 #include "platform/desktop/UPowerBattery.h"
 #include "platform/desktop/UnavailableDesktopPictures.h"
+#include "platform/desktop/X11CurrentWorkspace.h"
 #include "platform/desktop/XfconfDesktopPictures.h"
 #include "platform/desktop/plasma/PlasmaCanvasWindowFactory.h"
 #include "platform/desktop/plasma/PlasmaDesktopPictures.h"
@@ -282,9 +283,11 @@ struct PlindoApp::Parts {
             switch (*session.kind) {
             case DesktopKind::xfce: {
                 monitorNames = std::make_unique<MonitorNames>(*hostScreens);
+                currentWorkspace = std::make_unique<X11CurrentWorkspace>();
                 pictures = std::make_unique<XfconfDesktopPictures>(
                     QDBusConnection::sessionBus(),
-                    [names = monitorNames.get()](const Display& d) { return names->of(d); });
+                    [names = monitorNames.get()](const Display& d) { return names->of(d); },
+                    [workspace = currentWorkspace.get()] { return workspace->number(); });
                 break;
             }
             case DesktopKind::x11:
@@ -433,6 +436,7 @@ struct PlindoApp::Parts {
     // The desktop host's session and services; empty on the stand-in host.
     desktop::DesktopSession session;
     std::unique_ptr<MonitorNames> monitorNames;
+    std::unique_ptr<desktop::X11CurrentWorkspace> currentWorkspace;
     std::unique_ptr<desktop::LogindSession> logind;
     std::unique_ptr<desktop::UPowerBattery> battery;
     desktop::SessionDesktopPictures* sessionPictures = nullptr;

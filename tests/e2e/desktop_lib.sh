@@ -55,3 +55,25 @@ root_pixel_is() {
     import -window root "$WORK/root.png" 2>/dev/null &&
         [ "$(pixel_at "$WORK/root.png" "$1" "$2")" = "$3" ]
 }
+
+# A private bus standing for the system bus, given to the app as DBUS_SYSTEM_BUS_ADDRESS.
+start_system_bus() {
+    dbus-daemon --session --nofork --print-address=3 3>"$WORK/system-bus" >"$WORK/system-bus.log" 2>&1 &
+    X_PIDS+=($!)
+    bus_known() { [ -s "$WORK/system-bus" ]; }
+    wait_for 10 bus_known || fail "the private system bus did not start"
+    export DBUS_SYSTEM_BUS_ADDRESS=$(head -1 "$WORK/system-bus")
+}
+
+# Starts tests/support/$1_double.py on the private system bus and sets $2 to its process id.
+start_double() {
+    local name=$1
+    rm -f "$WORK/$name-ready"
+    DBUS_SESSION_BUS_ADDRESS=$DBUS_SYSTEM_BUS_ADDRESS \
+        /usr/bin/python3 "$PLINDO_SOURCE_DIR/tests/support/${name}_double.py" "$WORK/$name-ready" \
+        >"$WORK/$name.log" 2>&1 &
+    X_PIDS+=($!)
+    printf -v "$2" '%s' "$!"
+    double_up() { [ -s "$WORK/$1-ready" ]; }
+    wait_for 10 double_up "$name" || fail "the $name double did not start"
+}

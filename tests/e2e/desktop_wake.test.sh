@@ -12,18 +12,8 @@ openbox_up() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 wait_for 20 openbox_up || fail "openbox did not start"
 
 # The private "system" bus with logind on it.
-dbus-daemon --session --nofork --print-address=3 3>"$WORK/system-bus" >"$WORK/system-bus.log" 2>&1 &
-X_PIDS+=($!)
-bus_known() { [ -s "$WORK/system-bus" ]; }
-wait_for 10 bus_known || fail "the private system bus did not start"
-export DBUS_SYSTEM_BUS_ADDRESS=$(head -1 "$WORK/system-bus")
-DBUS_SESSION_BUS_ADDRESS=$DBUS_SYSTEM_BUS_ADDRESS \
-    /usr/bin/python3 "$PLINDO_SOURCE_DIR/tests/support/logind_double.py" "$WORK/logind-ready" \
-    >"$WORK/logind.log" 2>&1 &
-LOGIND_PID=$!
-X_PIDS+=($LOGIND_PID)
-logind_up() { [ -s "$WORK/logind-ready" ]; }
-wait_for 10 logind_up || fail "the logind double did not start"
+start_system_bus
+start_double logind LOGIND_PID
 
 convert -size 1600x1000 xc:'rgb(200,40,40)' "$WORK/desk.png"
 convert -size 1600x1000 xc:'rgb(40,60,200)' "$WORK/lock.png"

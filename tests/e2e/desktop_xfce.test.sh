@@ -2,8 +2,8 @@
 # XFCE: with xfconfd, xfwm4 and xfdesktop running, an apply puts the lock picture in every
 # workspace's backdrop of the monitor and the canvas shows the desktop picture above xfdesktop; an
 # outside change to a picture that cannot be shown is not adopted, one to a real picture is (it
-# becomes the desktop choice and the lock picture goes back); quit leaves xfdesktop drawing the
-# desktop choice.
+# becomes the desktop choice and the lock picture goes back), on the workspace on screen only (one
+# out of sight is put back); quit leaves xfdesktop drawing the desktop choice.
 source "$(dirname "$0")/desktop_lib.sh"
 export XDG_CURRENT_DESKTOP=XFCE
 
@@ -52,8 +52,22 @@ lock_back() { [ "$(backdrops)" = "$WORK/lock.png" ]; }
 wait_for 10 lock_back || fail "the lock picture was not set back: $(backdrops)"
 wait_for 10 root_pixel_is 1200 760 "40,160,60" || fail "the canvas does not show the adopted picture"
 
+# On another workspace: a change to a workspace out of sight is put back, one to the workspace on
+# screen is the user's and is adopted.
+wmctrl -s 1
+on_workspace_1() { [ "$(xprop -root _NET_CURRENT_DESKTOP | awk '{print $NF}')" = 1 ]; }
+wait_for 10 on_workspace_1 || fail "xfwm4 did not switch to workspace 1"
+xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitorscreen/workspace2/last-image -s "$WORK/desk.png"
+wait_for 15 lock_back || fail "the workspace out of sight was not put back: $(backdrops)"
+[ "$(desktop_choice)" = "$WORK/third.png" ] || fail "a change out of sight was adopted"
+xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitorscreen/workspace1/last-image -s "$WORK/desk.png"
+adopted_desk() { [ "$(desktop_choice)" = "$WORK/desk.png" ]; }
+wait_for 15 adopted_desk || fail "the change on the workspace on screen was not adopted: $(plindo status)"
+wait_for 10 lock_back || fail "the lock picture was not set back: $(backdrops)"
+wait_for 10 root_pixel_is 1200 760 "200,40,40" || fail "the canvas does not show the adopted picture"
+
 quit_desktop_app
-[ "$(xfconf-query -c xfce4-desktop -p "$workspace0")" = "$WORK/third.png" ] ||
+[ "$(xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitorscreen/workspace1/last-image)" = "$WORK/desk.png" ] ||
     fail "quit did not hand the desktop picture to xfdesktop"
-wait_for 10 root_pixel_is 1200 760 "40,160,60" || fail "xfdesktop does not draw the desktop picture after quit"
+wait_for 10 root_pixel_is 1200 760 "200,40,40" || fail "xfdesktop does not draw the desktop picture after quit"
 echo "PASS"

@@ -49,6 +49,17 @@ wait_for() {
     done
 }
 
+# A display number that no socket (file or abstract) and no lock file claims, drawn from a range
+# far above the numbers servers pick for themselves.
+unclaimed_display() {
+    local n
+    for n in $(shuf -i 100-899 -n 50); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] ||
+            grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix || { echo "$n"; return 0; }
+    done
+    return 1
+}
+
 # Starts Xvfb with the given screens on a display number the server picks itself (so two tests
 # started together never share one) and exports DISPLAY. A server can pick a number whose socket a
 # server that is still shutting down holds; clients then reach the other server, so a start counts
@@ -56,9 +67,11 @@ wait_for() {
 # "server already running" lines name no display: the server also writes them for the numbers it
 # passed over, which is harmless.) The server never resets: at a reset (when its last client
 # leaves) it makes again a socket file that another server removed, and on failure stops listening,
-# so a display that answered the first client could refuse the next one.
+# so a display that answered the first client could refuse the next one. A running server whose
+# lock file someone removed makes its number look free to every new server, so a start after a
+# failed one takes a number of our own choosing.
 start_xvfb() {
-    local attempt pid
+    local attempt pid n
     display_known() { [ -n "$(tr -d '[:space:]' <"$WORK/display")" ]; }
     owns_display() {
         ss -xlpH | grep -F "@/tmp/.X11-unix/X$(tr -d '[:space:]' <"$WORK/display") " |
@@ -66,7 +79,12 @@ start_xvfb() {
     }
     for attempt in 1 2 3 4 5; do
         : >"$WORK/display"
-        Xvfb -displayfd 3 "$@" -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+        if [ "$attempt" = 1 ] || ! n=$(unclaimed_display); then
+            Xvfb -displayfd 3 "$@" -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+        else
+            echo "$n" >"$WORK/display"
+            Xvfb ":$n" "$@" -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
+        fi
         pid=$!
         X_PIDS+=($pid)
         if wait_for 10 display_known && wait_for 2 owns_display; then

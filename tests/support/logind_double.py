@@ -3,7 +3,8 @@
 
 It owns org.freedesktop.login1, answers the Manager's GetSession with one session object and that
 session's LockedHint, and on SIGUSR1 signals the end of a sleep (PrepareForSleep(false)); on
-SIGUSR2 it locks and unlocks the session (LockedHint true, then false). Usage:
+SIGUSR2 it locks and unlocks the session (LockedHint true, then false); SIGHUP turns the lock on
+when it is off and off when it is on. Usage:
     DBUS_SESSION_BUS_ADDRESS=<private bus> logind_double.py READY_FILE
 READY_FILE is written once the name is owned.
 """
@@ -69,7 +70,12 @@ def main():
         return GLib.SOURCE_REMOVE
 
     GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR1, wake)
+    def toggle_lock():
+        session.set_locked(not session.locked)
+        return GLib.SOURCE_CONTINUE
+
     GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR2, lock_and_unlock)
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGHUP, toggle_lock)
     GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, loop.quit)
     with open(sys.argv[1], "w") as ready:
         ready.write("ready\n")

@@ -13,6 +13,7 @@ namespace {
 const QString objectPath = QStringLiteral("/org/xfce/Xfconf");
 const QString interfaceName = QStringLiteral("org.xfce.Xfconf");
 constexpr int zoomed = 5;
+constexpr int maxWorkspaces = 64;
 constexpr int callTimeoutMs = 5000;
 
 QDBusMessage call(const QDBusConnection& bus, const QString& method, const QVariantList& args) {
@@ -31,8 +32,9 @@ QString unreachable(const QDBusMessage& reply) {
 
 XfconfDesktopPictures::XfconfDesktopPictures(QDBusConnection bus,
                                              std::function<QString(const Display&)> monitorName,
-                                             QObject* parent)
-    : SessionDesktopPictures(parent), bus_(std::move(bus)), monitorName_(std::move(monitorName)) {
+                                             std::function<int()> currentWorkspace, QObject* parent)
+    : SessionDesktopPictures(parent), bus_(std::move(bus)), monitorName_(std::move(monitorName)),
+      currentWorkspace_(std::move(currentWorkspace)) {
     bus_.connect(service, objectPath, interfaceName, QStringLiteral("PropertyChanged"), this,
                  SLOT(onPropertyChanged(QString, QString, QDBusVariant)));
 }
@@ -56,19 +58,69 @@ QString XfconfDesktopPictures::monitorPath(const Display& display) const {
     return QStringLiteral("/backdrop/screen0/monitor") + name;
 }
 
+std::optional<QHash<int, QString>> XfconfDesktopPictures::backdrops(const QString& monitor,
+                                                                    QString* error) const {
+    const QDBusMessage all = call(bus_, QStringLiteral("GetAllProperties"), {channel, monitor});
+    QHash<int, QString> pictures;
+    if (all.type() == QDBusMessage::ReplyMessage && !all.arguments().isEmpty()) {
+        static const QRegularExpression lastImage(QStringLiteral("/workspace(\\d+)/last-image$"));
+        const QVariantMap properties = qdbus_cast<QVariantMap>(all.arguments().constFirst());
+        for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+            const QRegularExpressionMatch match = lastImage.match(it.key());
+            if (match.hasMatch())
+                pictures.insert(match.captured(1).toInt(), it.value().toString());
+        }
+        return pictures;
+    }
+    // A monitor or channel nobody has written to yet holds no pictures.
+    if (all.errorName() == QLatin1String("org.xfce.Xfconf.Error.PropertyNotFound") ||
+        all.errorName() == QLatin1String("org.xfce.Xfconf.Error.ChannelNotFound"))
+        return pictures;
+    if (error)
+        *error = unreachable(all);
+    return std::nullopt;
+}
+
+int XfconfDesktopPictures::workspaceCount(const QHash<int, QString>& known) const {
+    int workspaces = 1;
+    for (auto it = known.cbegin(); it != known.cend(); ++it)
+        workspaces = std::max(workspaces, it.key() + 1);
+    // xfdesktop fills in a workspace's backdrop only once it has been shown.
+    const QDBusMessage count =
+        call(bus_, QStringLiteral("GetProperty"),
+             {QStringLiteral("xfwm4"), QStringLiteral("/general/workspace_count")});
+    if (count.type() == QDBusMessage::ReplyMessage && !count.arguments().isEmpty())
+        workspaces =
+            std::max(workspaces,
+                     qvariant_cast<QDBusVariant>(count.arguments().constFirst()).variant().toInt());
+    return std::min(workspaces, maxWorkspaces);
+}
+
 std::optional<QUrl> XfconfDesktopPictures::desktopImageUrl(const Display& display) const {
     const QString monitor = monitorPath(display);
     if (monitor.isEmpty())
         return std::nullopt;
-    const QDBusMessage reply = call(bus_, QStringLiteral("GetProperty"),
-                                    {channel, monitor + QStringLiteral("/workspace0/last-image")});
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    const std::optional<QHash<int, QString>> pictures = backdrops(monitor);
+    if (!pictures)
         return std::nullopt;
-    const QString path =
-        qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toString();
-    if (path.isEmpty())
+    const int shown = currentWorkspace_ ? std::max(currentWorkspace_(), 0) : 0;
+    const QString picture = pictures->value(shown);
+    if (picture.isEmpty())
         return std::nullopt;
-    return QUrl::fromLocalFile(path);
+    QString ours;
+    {
+        QMutexLocker lock(&mutex_);
+        ours = lastSet_.value(monitor);
+    }
+    // Another workspace that lost what was set reads as a picture to put back, not as an outside
+    // one to adopt: only the workspace on screen shows the user's current choice.
+    if (picture == ours) {
+        const int workspaces = workspaceCount(*pictures);
+        for (int n = 0; n < workspaces; ++n)
+            if (pictures->value(n) != ours)
+                return std::nullopt;
+    }
+    return QUrl::fromLocalFile(picture);
 }
 
 Result<void> XfconfDesktopPictures::setDesktopImageUrl(const QUrl& url, const Display& display,
@@ -80,31 +132,11 @@ Result<void> XfconfDesktopPictures::setDesktopImageUrl(const QUrl& url, const Di
     if (monitor.isEmpty())
         return Error::platform(QStringLiteral("XFCE has no monitor for this display."));
 
-    // The workspaces xfconf already holds for this monitor...
-    const QDBusMessage all = call(bus_, QStringLiteral("GetAllProperties"), {channel, monitor});
-    int workspaces = 1;
-    if (all.type() == QDBusMessage::ReplyMessage && !all.arguments().isEmpty()) {
-        static const QRegularExpression workspace(QStringLiteral("/workspace(\\d+)/"));
-        const QVariantMap properties = qdbus_cast<QVariantMap>(all.arguments().constFirst());
-        for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
-            const QRegularExpressionMatch match = workspace.match(it.key());
-            if (match.hasMatch())
-                workspaces = std::max(workspaces, match.captured(1).toInt() + 1);
-        }
-    } else if (all.errorName() != QLatin1String("org.xfce.Xfconf.Error.PropertyNotFound") &&
-               all.errorName() != QLatin1String("org.xfce.Xfconf.Error.ChannelNotFound")) {
-        return Error::platform(unreachable(all));
-    }
-    // ...and as many as the window manager has, which xfdesktop fills in only when shown.
-    const QDBusMessage count =
-        call(bus_, QStringLiteral("GetProperty"),
-             {QStringLiteral("xfwm4"), QStringLiteral("/general/workspace_count")});
-    if (count.type() == QDBusMessage::ReplyMessage && !count.arguments().isEmpty())
-        workspaces =
-            std::max(workspaces,
-                     qvariant_cast<QDBusVariant>(count.arguments().constFirst()).variant().toInt());
-    workspaces = std::min(workspaces, 64);
-
+    QString error;
+    const std::optional<QHash<int, QString>> known = backdrops(monitor, &error);
+    if (!known)
+        return Error::platform(error);
+    const int workspaces = workspaceCount(*known);
     for (int n = 0; n < workspaces; ++n) {
         const QString base = monitor + QStringLiteral("/workspace%1/").arg(n);
         // The style first, so xfdesktop draws the new picture zoomed straight away.
@@ -118,6 +150,8 @@ Result<void> XfconfDesktopPictures::setDesktopImageUrl(const QUrl& url, const Di
                 return Error::platform(unreachable(reply));
         }
     }
+    QMutexLocker lock(&mutex_);
+    lastSet_.insert(monitor, file.value());
     return Result<void>::success();
 }
 

@@ -89,18 +89,15 @@ TEST_F(GSettingsDesktopPicturesTest, RefusesPicturesTheDesktopCouldNotShow) {
     EXPECT_EQ(pictures.desktopImageUrl(first), kept);
 }
 
-TEST_F(GSettingsDesktopPicturesTest, AMissingSchemaIsAProblemAndEverySetSaysSo) {
-    if (!gsettings({"list-schemas"}).split('\n').contains("org.cinnamon.desktop.background")) {
-        GSettingsDesktopPictures pictures(DesktopKind::cinnamon);
-        EXPECT_TRUE(pictures.problem().contains("org.cinnamon.desktop.background"));
-        const Result<void> result =
-            pictures.setDesktopImageUrl(QUrl::fromLocalFile(picture("c.png")), first, {});
-        ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error().localizedDescription(), pictures.problem());
-        EXPECT_EQ(pictures.desktopImageUrl(first), std::nullopt);
-    } else {
-        GTEST_SKIP() << "Cinnamon's schema is installed here";
-    }
+TEST_F(GSettingsDesktopPicturesTest, CinnamonKeepsAUri) {
+    GSettingsDesktopPictures pictures(DesktopKind::cinnamon);
+    ASSERT_TRUE(pictures.problem().isEmpty()) << pictures.problem().toStdString();
+    const QUrl lock = QUrl::fromLocalFile(picture("cinnamon lock.png"));
+    ASSERT_TRUE(pictures.setDesktopImageUrl(lock, first, {}).ok());
+    EXPECT_EQ(gsettings({"get", "org.cinnamon.desktop.background", "picture-uri"}),
+              QLatin1Char('\'') + QString::fromUtf8(lock.toEncoded()) + QLatin1Char('\''));
+    EXPECT_EQ(gsettings({"get", "org.cinnamon.desktop.background", "picture-options"}), "'zoom'");
+    EXPECT_EQ(pictures.desktopImageUrl(second), lock);
 }
 
 } // namespace

@@ -38,10 +38,12 @@ protected:
                     .value();
             },
             30000));
-        pictures =
-            std::make_unique<XfconfDesktopPictures>(*connection, [](const plindo::Display& d) {
+        pictures = std::make_unique<XfconfDesktopPictures>(
+            *connection,
+            [](const plindo::Display& d) {
                 return d.number == 1u ? QStringLiteral("screen") : QString();
-            });
+            },
+            [this] { return shownWorkspace; });
     }
     void TearDown() override {
         pictures.reset();
@@ -79,6 +81,7 @@ protected:
     QProcess daemon;
     std::unique_ptr<QDBusConnection> connection;
     std::unique_ptr<XfconfDesktopPictures> pictures;
+    int shownWorkspace = 0;
     const plindo::Display display{1u, QRectF(0, 0, 800, 600), 1.0};
 };
 
@@ -133,6 +136,59 @@ TEST_F(XfconfDesktopPicturesTest, RefusesWhatXfdesktopCouldNotShow) {
         EXPECT_FALSE(result.error().localizedDescription().isEmpty());
     }
     EXPECT_EQ(get("xfce4-desktop", monitor + "/workspace0/last-image"), "/kept.png");
+}
+
+TEST_F(XfconfDesktopPicturesTest, AReadIsTheShownWorkspacesPictureOrAskForRepair) {
+    set("xfwm4", "/general/workspace_count", "int", "3");
+    const QString lock = picture("lock.png");
+    const QString outside = picture("outside.png");
+    struct Case {
+        bool setFirst;                 // Plindo set `lock` on every workspace first
+        QMap<int, QString> afterwards; // then these workspaces were changed from outside
+        int shown;
+        std::optional<QString> read; // none: reads as showing nothing, so a sweep puts it back
+    };
+    const Case cases[] = {
+        {true, {}, 0, lock},
+        {true, {}, 2, lock},
+        // The user's change on the workspace on screen is theirs to adopt...
+        {true, {{1, outside}}, 1, outside},
+        // ...one on a workspace out of sight is repaired, as is one that lost its picture.
+        {true, {{1, outside}}, 0, std::nullopt},
+        {true, {{2, ""}}, 0, std::nullopt},
+        {true, {{1, outside}}, 2, std::nullopt},
+        // Pictures Plindo did not set are read as they are, workspace by workspace.
+        {false, {{0, lock}, {1, outside}}, 1, outside},
+        {false, {{0, lock}, {1, outside}}, 0, lock},
+        {false, {{0, lock}}, 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        query({"-c", "xfce4-desktop", "-p", "/backdrop", "-r", "-R"});
+        pictures = std::make_unique<XfconfDesktopPictures>(
+            *connection, [](const plindo::Display&) { return QStringLiteral("screen"); },
+            [this] { return shownWorkspace; });
+        if (c.setFirst) {
+            ASSERT_TRUE(pictures->setDesktopImageUrl(QUrl::fromLocalFile(lock), display, {}).ok());
+        }
+        for (auto it = c.afterwards.cbegin(); it != c.afterwards.cend(); ++it) {
+            const QString property =
+                monitor + QStringLiteral("/workspace%1/last-image").arg(it.key());
+            if (it.value().isEmpty())
+                query({"-c", "xfce4-desktop", "-p", property, "-r"});
+            else
+                set("xfce4-desktop", property, "string", it.value());
+        }
+        shownWorkspace = c.shown;
+        const std::optional<QUrl> expected =
+            c.read ? std::optional<QUrl>(QUrl::fromLocalFile(*c.read)) : std::nullopt;
+        EXPECT_EQ(pictures->desktopImageUrl(display), expected)
+            << c.setFirst << " shown " << c.shown;
+        if (c.setFirst && !c.read) {
+            // The sweep's repair writes every workspace again, and the read is whole.
+            ASSERT_TRUE(pictures->setDesktopImageUrl(QUrl::fromLocalFile(lock), display, {}).ok());
+            EXPECT_EQ(pictures->desktopImageUrl(display), QUrl::fromLocalFile(lock));
+        }
+    }
 }
 
 TEST_F(XfconfDesktopPicturesTest, XfcesLockCommandIsReadForTheLockerCheck) {
