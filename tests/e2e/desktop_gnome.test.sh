@@ -11,8 +11,7 @@ run_bg mutter mutter --x11 --replace --sm-disable
 mutter_up() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 wait_for 20 mutter_up || fail "mutter did not start"
 
-convert -size 1600x1000 xc:'rgb(200,40,40)' "$WORK/desk.png"
-convert -size 1600x1000 xc:'rgb(40,60,200)' "$WORK/lock.png"
+make_pair_pictures
 convert -size 1600x1000 xc:'rgb(40,160,60)' "$WORK/third.png"
 convert -size 300x200 xc:'rgb(250,220,0)' "$WORK/ordinary.png"
 

@@ -50,6 +50,12 @@ quit_desktop_app() {
     [ "$status" -eq 0 ] || fail "the app exited with status $status"
 }
 
+# The pair the tests apply: $WORK/desk.png in red (200,40,40), $WORK/lock.png in blue (40,60,200).
+make_pair_pictures() {
+    convert -size 1600x1000 xc:'rgb(200,40,40)' "$WORK/desk.png"
+    convert -size 1600x1000 xc:'rgb(40,60,200)' "$WORK/lock.png"
+}
+
 # Whether pixel ($1, $2) of the root window, as on screen now, has the colour $3 ("r,g,b").
 root_pixel_is() {
     import -window root "$WORK/root.png" 2>/dev/null &&
@@ -76,4 +82,21 @@ start_double() {
     printf -v "$2" '%s' "$!"
     double_up() { [ -s "$WORK/$1-ready" ]; }
     wait_for 10 double_up "$name" || fail "the $name double did not start"
+}
+
+# openbox as the window manager of X screen $1 (default 0; openbox manages one screen), up before
+# this returns.
+start_openbox() {
+    local screen=${1:-0} attempt
+    openbox_up() { DISPLAY="$DISPLAY.$1" xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+    # On a loaded machine openbox now and then fails to open a display that xdpyinfo just reached.
+    up_or_gone() { openbox_up "$1" || ! kill -0 "$2" 2>/dev/null; }
+    for attempt in 1 2 3; do
+        DISPLAY="$DISPLAY.$screen" run_bg "openbox$screen" openbox
+        wait_for 20 up_or_gone "$screen" "${X_PIDS[-1]}" || true
+        openbox_up "$screen" && return 0
+        echo "openbox start $attempt on screen $screen failed: $(cat "$WORK/openbox$screen.log")" >&2
+        kill "${X_PIDS[-1]}" 2>/dev/null || true
+    done
+    fail "openbox did not start on screen $screen"
 }

@@ -7,11 +7,8 @@ unset XDG_CURRENT_DESKTOP
 
 start_bare_x 1280x800
 start_session_bus
-run_bg openbox openbox
-openbox_up() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_for 20 openbox_up || fail "openbox did not start"
-convert -size 1600x1000 xc:'rgb(200,40,40)' "$WORK/desk.png"
-convert -size 1600x1000 xc:'rgb(40,60,200)' "$WORK/lock.png"
+start_openbox
+make_pair_pictures
 
 # The app with its window shown; a screenshot of the window into $1.
 start_with_window() {

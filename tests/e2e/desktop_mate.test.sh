@@ -11,8 +11,7 @@ run_bg marco marco --replace
 marco_up() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 wait_for 20 marco_up || fail "marco did not start"
 
-convert -size 1600x1000 xc:'rgb(200,40,40)' "$WORK/desk.png"
-convert -size 1600x1000 xc:'rgb(40,60,200)' "$WORK/lock.png"
+make_pair_pictures
 convert -size 300x200 xc:'rgb(250,220,0)' "$WORK/ordinary.png"
 
 start_desktop_app --desktop mate

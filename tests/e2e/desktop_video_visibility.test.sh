@@ -9,12 +9,8 @@ unset XDG_CURRENT_DESKTOP
 
 start_xvfb -screen 0 1280x720x24 -screen 1 1024x600x24
 start_session_bus
-run_bg openbox0 openbox
-# openbox manages one X screen; the second gets its own.
-DISPLAY="$DISPLAY.1" run_bg openbox1 openbox
-openbox_up() { DISPLAY="$DISPLAY.$1" xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_for 20 openbox_up 0 || fail "openbox did not start on screen 0"
-wait_for 20 openbox_up 1 || fail "openbox did not start on screen 1"
+start_openbox 0
+start_openbox 1
 start_system_bus
 start_double logind LOGIND_PID
 

@@ -7,16 +7,13 @@ unset XDG_CURRENT_DESKTOP
 
 start_bare_x 1280x800
 start_session_bus
-run_bg openbox openbox
-openbox_up() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_for 20 openbox_up || fail "openbox did not start"
+start_openbox
 
 # The private "system" bus with logind on it.
 start_system_bus
 start_double logind LOGIND_PID
 
-convert -size 1600x1000 xc:'rgb(200,40,40)' "$WORK/desk.png"
-convert -size 1600x1000 xc:'rgb(40,60,200)' "$WORK/lock.png"
+make_pair_pictures
 start_desktop_app
 out=$(plindo apply --desktop "$WORK/desk.png" --lock "$WORK/lock.png") || fail "apply failed: $out"
 sleep 6 # past the apply's own catch-up sweeps (0.5, 2 and 5 s)

@@ -7,12 +7,9 @@ unset XDG_CURRENT_DESKTOP
 
 start_bare_x 1280x800
 start_session_bus
-run_bg openbox openbox
-openbox_up() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_for 20 openbox_up || fail "openbox did not start"
+start_openbox
 
-convert -size 1600x1000 xc:'rgb(200,40,40)' "$WORK/desk.png"
-convert -size 1600x1000 xc:'rgb(40,60,200)' "$WORK/lock.png"
+make_pair_pictures
 
 start_desktop_app
 xprop -root _XROOTPMAP_ID | grep -q 'pixmap id' && fail "a root picture before any apply"

@@ -20,8 +20,7 @@ wait_for 20 xfdesktop_up || fail "xfdesktop did not start"
 workspaces_known() { [ "$(xfconf-query -c xfce4-desktop -l | grep -c '/monitorscreen/workspace[0-9]*/last-image')" -ge 4 ]; }
 wait_for 20 workspaces_known || fail "xfdesktop did not fill in the workspaces' backdrops"
 
-convert -size 1600x1000 xc:'rgb(200,40,40)' "$WORK/desk.png"
-convert -size 1600x1000 xc:'rgb(40,60,200)' "$WORK/lock.png"
+make_pair_pictures
 convert -size 1600x1000 xc:'rgb(40,160,60)' "$WORK/third.png"
 echo "not a picture" >"$WORK/broken.png"
 
