@@ -525,12 +525,11 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
         auto* watcher = new QDBusServiceWatcher(
             desktop::PlasmaShell::service, QDBusConnection::sessionBus(),
             QDBusServiceWatcher::WatchForOwnerChange, p.mainWindow->model());
-        QObject::connect(
-            watcher, &QDBusServiceWatcher::serviceOwnerChanged, p.mainWindow->model(),
-            [&p] {
-                p.hostNotice = p.plasmaShell->problem();
-                p.refreshSessionNotice();
-            });
+        QObject::connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, p.mainWindow->model(),
+                         [&p] {
+                             p.hostNotice = p.plasmaShell->problem();
+                             p.refreshSessionNotice();
+                         });
     }
 
     AppDelegate::Steps steps;

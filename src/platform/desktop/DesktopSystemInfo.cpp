@@ -22,6 +22,8 @@ QString DesktopSystemInfo::lockShortcut(std::optional<DesktopKind> kind) {
     switch (*kind) {
     case DesktopKind::gnome:
         return QStringLiteral("Super+L");
+    case DesktopKind::plasma:
+        return QStringLiteral("Meta+L");
     case DesktopKind::cinnamon:
     case DesktopKind::mate:
     case DesktopKind::xfce:

@@ -96,6 +96,8 @@ TEST(DesktopSystemInfo, TheAppliedMessageNamesTheDesktopsWayToLockOrSaysItWontSh
          "Done. Lock your screen (Ctrl+Alt+L) to see your lock screen wallpaper."},
         {DesktopKind::xfce, "",
          "Done. Lock your screen (Ctrl+Alt+L) to see your lock screen wallpaper."},
+        {DesktopKind::plasma, "",
+         "Done. Lock your screen (Meta+L) to see your lock screen wallpaper."},
         {DesktopKind::x11, "", "Done. Lock your screen to see your lock screen wallpaper."},
         {std::nullopt, "", "Done. Lock your screen to see your lock screen wallpaper."},
         {DesktopKind::xfce, "light-locker",
