@@ -9,8 +9,15 @@ export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
 # server here; the muted movie's player still opens an audio output, so it gets one that discards.
 export LIBGL_ALWAYS_SOFTWARE=1 QT_GSTREAMER_PLAYBIN_AUDIOSINK=fakesink
 # plasmashell's file workers outlive it; they are this test's alone, named by its runtime folder.
-end_workers() { local pid; for pid in $(pgrep -f -- "local:$XDG_RUNTIME_DIR/"); do kill -KILL "$pid"; done; }
-trap 'status=$?; end_workers 2>/dev/null; (exit $status); cleanup' EXIT
+# Nothing in here may fail: the test runs with errexit, and a failing step would skip the clean-up
+# that ends plasmashell, kwin and the X server.
+plasma_cleanup() {
+    local status=$? pid
+    for pid in $(pgrep -f -- "local:$XDG_RUNTIME_DIR/" || true); do kill -KILL "$pid" 2>/dev/null || true; done
+    (exit "$status")
+    cleanup
+}
+trap plasma_cleanup EXIT
 
 PACKAGE_ID=com.plindo.video
 mkdir -p "$XDG_DATA_HOME/plasma/wallpapers"
