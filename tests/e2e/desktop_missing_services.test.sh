@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A desktop whose services are missing (MATE without its schema; XFCE without xfconfd is the unit
-# test's, since a session bus starts xfconfd on demand wherever it is installed) or a
+# A desktop whose services are missing (XFCE without xfconfd, on a session bus that starts no
+# service on demand; MATE without its schema) or a
 # session with no desktop layer (Wayland): the app starts, says why on its status line (a warning
 # beside it on screen) and in one log line, turns every apply down with that text, and falls back
 # to nothing (no root picture, no canvas).
@@ -32,6 +32,27 @@ check() { # name, text the notice holds, then the app's environment as VAR=value
     xdotool search --onlyvisible --name '^PlindoCanvas$' >/dev/null 2>&1 && fail "$name: a canvas was shown"
     quit_desktop_app
 }
+# A session bus that activates nothing: xfconfd, installed here, is not started on demand.
+cat >"$WORK/bare-bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$WORK</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+dbus-daemon --config-file="$WORK/bare-bus.conf" --nofork --print-address=3 3>"$WORK/bare-bus" \
+    >"$WORK/bare-bus.log" 2>&1 &
+X_PIDS+=($!)
+bare_bus_known() { [ -s "$WORK/bare-bus" ]; }
+wait_for 10 bare_bus_known || fail "the bare session bus did not start"
+check xfce-without-xfconfd "xfconfd" XDG_CURRENT_DESKTOP=XFCE DBUS_SESSION_BUS_ADDRESS="$(head -1 "$WORK/bare-bus")"
 check mate-without-schema "org.mate.background" XDG_CURRENT_DESKTOP=MATE GSETTINGS_BACKEND=keyfile \
     XDG_DATA_DIRS="$WORK/no-schemas"
 check wayland "Wayland" XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
