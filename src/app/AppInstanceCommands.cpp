@@ -2,7 +2,6 @@
 
 #include "platform/DesktopPictures.h"
 #include "platform/Screens.h"
-#include "ui/ContentViewModel.h"
 #include "ui/PairBackend.h"
 
 #include <QFileInfo>
@@ -38,15 +37,9 @@ QCoro::Task<Result<QString>> AppInstanceCommands::apply(QUrl desktop, QUrl lock)
             co_return missing;
         }
     }
-    const QUrl lockCopy = lock;
-    QCoro::Task<Result<void>> applying = pair_.applyAndArm(desktop, lock, true);
-    const Result<void> result = co_await applying;
-    if (!result) {
-        const Error error = result.error();
-        co_return error;
-    }
-    const QString message = ContentViewModel::appliedMessage(lockCopy);
-    co_return message;
+    QCoro::Task<Result<QString>> applying = pair_.applyAndArm(desktop, lock, true);
+    Result<QString> result = co_await applying;
+    co_return result;
 }
 
 QJsonObject AppInstanceCommands::status() const {

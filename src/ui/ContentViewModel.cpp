@@ -213,7 +213,8 @@ void ContentViewModel::applyWallpapers() {
 QCoro::Task<void> ContentViewModel::runApply(QUrl desktop, QUrl login) {
     QPointer<ContentViewModel> self(this);
     setApplying(true);
-    const Result<void> result = co_await pair_.applyAndArm(desktop, login, true);
+    // The window says what it set in its own words; the system's message is the command line's.
+    const Result<QString> result = co_await pair_.applyAndArm(desktop, login, true);
     if (!self)
         co_return;
     if (result) {
@@ -270,7 +271,7 @@ void ContentViewModel::autoReapplySavedChoices(bool force) {
 QCoro::Task<void> ContentViewModel::runAutoReapply(QUrl desktop, QUrl login) {
     QPointer<ContentViewModel> self(this);
     setApplying(true);
-    const Result<void> ignored = co_await pair_.applyAndArm(desktop, login, false);
+    const Result<QString> ignored = co_await pair_.applyAndArm(desktop, login, false);
     (void)ignored;
     if (!self)
         co_return;

@@ -27,8 +27,10 @@ public:
     virtual void setPausesVideoOnBattery(bool pauses) = 0;
     // True once the launch re-apply has run, whether or not it found a pair.
     virtual bool hasReappliedAtLaunch() const = 0;
-    // Applies and saves the pair, each side inferred from its file's extension.
-    virtual QCoro::Task<Result<void>> applyAndArm(QUrl desktop, QUrl login, bool legacyInstall) = 0;
+    // Applies and saves the pair, each side inferred from its file's extension; on success, the
+    // system's own word on what was set (where to look for the lock screen picture).
+    virtual QCoro::Task<Result<QString>> applyAndArm(QUrl desktop, QUrl login,
+                                                     bool legacyInstall) = 0;
     // The image file known to serve the lock or login screen now, or none.
     virtual std::optional<QUrl> currentLoginImageURL() const = 0;
 };

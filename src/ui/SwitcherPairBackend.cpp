@@ -32,13 +32,12 @@ bool SwitcherPairBackend::hasReappliedAtLaunch() const {
     return switcher_.hasReappliedAtLaunch();
 }
 
-QCoro::Task<Result<void>> SwitcherPairBackend::applyAndArm(QUrl desktop, QUrl login,
-                                                           bool legacyInstall) {
-    const Result<QString> result = co_await switcher_.applyAndArm(
+QCoro::Task<Result<QString>> SwitcherPairBackend::applyAndArm(QUrl desktop, QUrl login,
+                                                              bool legacyInstall) {
+    QCoro::Task<Result<QString>> applying = switcher_.applyAndArm(
         DesktopSource::infer(desktop), LoginSource::infer(login), legacyInstall);
-    if (!result)
-        co_return result.error();
-    co_return Result<void>();
+    Result<QString> result = co_await applying;
+    co_return result;
 }
 
 std::optional<QUrl> SwitcherPairBackend::currentLoginImageURL() const {

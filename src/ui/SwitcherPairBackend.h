@@ -20,7 +20,7 @@ public:
     bool pausesVideoOnBattery() const override;
     void setPausesVideoOnBattery(bool pauses) override;
     bool hasReappliedAtLaunch() const override;
-    QCoro::Task<Result<void>> applyAndArm(QUrl desktop, QUrl login, bool legacyInstall) override;
+    QCoro::Task<Result<QString>> applyAndArm(QUrl desktop, QUrl login, bool legacyInstall) override;
     std::optional<QUrl> currentLoginImageURL() const override;
 
 private:

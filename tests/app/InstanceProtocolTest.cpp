@@ -68,13 +68,15 @@ protected:
     std::unique_ptr<InstanceServer> server;
 };
 
-TEST_F(InstanceProtocolTest, ApplyAnswersWithTheWindowsMessageOnceTheSwitcherIsDone) {
+// The command line hears what the system said about the apply, not the window's toast.
+TEST_F(InstanceProtocolTest, ApplyAnswersWithTheSwitchersMessageOnceItIsDone) {
     struct Row {
         const char* lock;
         const char* message;
     };
-    for (const Row& row : {Row{"lock.png", "Both wallpapers are set"},
-                           Row{"lock.mov", "Your live lock screen is on"}}) {
+    for (const Row& row :
+         {Row{"lock.png", "Done. Lock your Mac (⌃⌘Q) to see your lock screen wallpaper."},
+          Row{"lock.mov", "Live lock screen set (lock)"}}) {
         pair.applies.clear();
         QFuture<Result<QJsonObject>> answer = sendLater(QJsonObject{
             {"command", "apply"}, {"desktop", file("desk.png")}, {"lock", file(row.lock)}});
@@ -83,7 +85,7 @@ TEST_F(InstanceProtocolTest, ApplyAnswersWithTheWindowsMessageOnceTheSwitcherIsD
         EXPECT_EQ(pair.applies[0].login, QUrl::fromLocalFile(file(row.lock)));
         EXPECT_TRUE(pair.applies[0].legacyInstall); // as the window's Apply
         EXPECT_FALSE(answer.isFinished());
-        pair.finish(0, {});
+        pair.finish(0, QString::fromUtf8(row.message));
         ASSERT_TRUE(waitUntil([&] { return answer.isFinished(); }));
         ASSERT_TRUE(answer.result());
         EXPECT_EQ(answer.result().value(), (QJsonObject{{"ok", true}, {"message", row.message}}));
@@ -91,7 +93,7 @@ TEST_F(InstanceProtocolTest, ApplyAnswersWithTheWindowsMessageOnceTheSwitcherIsD
 }
 
 TEST_F(InstanceProtocolTest, ApplyFailuresCarryTheirTextAndArmNothing) {
-    pair.autoResult = Result<void>(Error::platform("The display refused the picture."));
+    pair.autoResult = Result<QString>(Error::platform("The display refused the picture."));
     EXPECT_EQ(apply(file("desk.png"), file("lock.png")),
               InstanceServer::failure("The display refused the picture."));
     EXPECT_FALSE(pair.savedDesktop);
@@ -196,7 +198,7 @@ TEST_F(InstanceProtocolTest, ConnectionsThatSendNoWholeRequestAreClosedAfterTheI
         } else {
             // An apply that is being answered is not idle, however long it takes.
             scheduler.advanceSeconds(60);
-            pair.finish(0, {});
+            pair.finish(0);
             ASSERT_TRUE(waitUntil([&] { return socket.canReadLine(); }));
             EXPECT_TRUE(QJsonDocument::fromJson(socket.readLine()).object().value("ok").toBool());
         }

@@ -23,7 +23,7 @@ wait_for 20 window_exists || fail "the main window was never created"
 wait_for 10 window_hidden || fail "a launch at login left the main window on screen"
 
 out=$(plindo apply --desktop desk.png --lock lock.png) || fail "apply failed: $out"
-[ "$out" = "Both wallpapers are set" ] || fail "apply said: $out"
+[ "$out" = "Done. Lock your Mac (⌃⌘Q) to see your lock screen wallpaper." ] || fail "apply said: $out"
 lock_url="file://$WORK/lock.png"
 all_show() { [ "$(host status | jq -r --arg u "$1" '[.displays[] | .systemWallpaper == $u] | all')" = "true" ]; }
 all_show "$lock_url" || fail "apply returned before every display showed the lock image: $(host status | jq -c .displays)"

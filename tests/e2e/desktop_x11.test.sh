@@ -14,6 +14,7 @@ make_pair_pictures
 start_desktop_app
 xprop -root _XROOTPMAP_ID | grep -q 'pixmap id' && fail "a root picture before any apply"
 out=$(plindo apply --desktop "$WORK/desk.png" --lock "$WORK/lock.png") || fail "apply failed: $out"
+[[ "$out" == "Done. "* ]] || fail "apply did not say what the system did: $out"
 xprop -root _XROOTPMAP_ID | grep -q 'pixmap id' || fail "_XROOTPMAP_ID is not set after an apply"
 [ "$(xprop -root _XROOTPMAP_ID | awk '{print $NF}')" = "$(xprop -root ESETROOT_PMAP_ID | awk '{print $NF}')" ] ||
     fail "ESETROOT_PMAP_ID does not name the same picture"

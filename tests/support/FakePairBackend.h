@@ -11,14 +11,15 @@
 namespace plindo::test {
 
 // The pair's controller as the main window sees it. Applies wait until the test finishes them
-// (or finish at once with `autoResult`); a successful apply saves the pair, as the switcher does.
+// (or finish at once with `autoResult`); a successful apply saves the pair and answers with a
+// message, as the switcher does.
 class FakePairBackend : public PairBackend {
 public:
     struct ApplyCall {
         QUrl desktop;
         QUrl login;
         bool legacyInstall = false;
-        std::shared_ptr<QPromise<Result<void>>> promise;
+        std::shared_ptr<QPromise<Result<QString>>> promise;
     };
 
     std::optional<QUrl> savedDesktopURL() const override { return savedDesktop; }
@@ -35,18 +36,21 @@ public:
     bool hasReappliedAtLaunch() const override { return reappliedAtLaunch; }
     std::optional<QUrl> currentLoginImageURL() const override { return currentLoginImage; }
 
-    QCoro::Task<Result<void>> applyAndArm(QUrl desktop, QUrl login, bool legacyInstall) override {
-        auto promise = std::make_shared<QPromise<Result<void>>>();
+    QCoro::Task<Result<QString>> applyAndArm(QUrl desktop, QUrl login,
+                                             bool legacyInstall) override {
+        auto promise = std::make_shared<QPromise<Result<QString>>>();
         promise->start();
-        QFuture<Result<void>> future = promise->future();
+        QFuture<Result<QString>> future = promise->future();
         applies.append({desktop, login, legacyInstall, promise});
         if (autoResult)
             finish(int(applies.size()) - 1, *autoResult);
         co_return co_await future;
     }
 
+    // Ends apply `index` successfully with `appliedText`.
+    void finish(int index) { finish(index, appliedText); }
     // Ends apply `index` with `result`; success saves the pair first.
-    void finish(int index, Result<void> result) {
+    void finish(int index, Result<QString> result) {
         ApplyCall& call = applies[index];
         if (result) {
             savedDesktop = call.desktop;
@@ -63,7 +67,9 @@ public:
     bool videoOnBattery = true;
     bool reappliedAtLaunch = false;
     std::optional<QUrl> currentLoginImage;
-    std::optional<Result<void>> autoResult;
+    std::optional<Result<QString>> autoResult;
+    QString appliedText =
+        QStringLiteral("Done. Lock your screen to see your lock screen wallpaper.");
     QList<ApplyCall> applies;
     QList<bool> pauseWrites;
 };

@@ -49,7 +49,7 @@ protected:
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
-    void applyAndFinish(Result<void> result) {
+    void applyAndFinish(Result<QString> result) {
         model().applyWallpapers();
         ASSERT_FALSE(pair.applies.isEmpty());
         pair.finish(int(pair.applies.size()) - 1, std::move(result));
@@ -181,7 +181,7 @@ TEST_F(ContentViewModelTest, ApplySuccessShowsToastForItsFullTimeAndBecomesActiv
     EXPECT_EQ(pair.applies[0].login, url("Lake.png"));
     EXPECT_TRUE(pair.applies[0].legacyInstall);
 
-    pair.finish(0, Result<void>());
+    pair.finish(0);
     ASSERT_TRUE(waitUntil([&] { return !model().isApplying(); }));
     EXPECT_EQ(model().toastMessage(), "Both wallpapers are set");
     EXPECT_TRUE(shell.calls.contains("reassert"));
@@ -201,7 +201,7 @@ TEST_F(ContentViewModelTest, TheWindowsToastIsTheModelsToast) {
     EXPECT_FALSE(toast->shown());
     QSignalSpy changed(&model(), &ContentViewModel::toastChanged);
     choose("Sunset.jpg", "Lake.png");
-    applyAndFinish(Result<void>());
+    applyAndFinish(pair.appliedText);
     EXPECT_TRUE(toast->shown());
     EXPECT_EQ(toast->text(), "Both wallpapers are set");
     EXPECT_EQ(changed.count(), 1);
@@ -213,7 +213,7 @@ TEST_F(ContentViewModelTest, TheWindowsToastIsTheModelsToast) {
 
 TEST_F(ContentViewModelTest, VideoLockScreenGetsTheLiveToast) {
     choose("Sunset.jpg", "Clip.mov");
-    applyAndFinish(Result<void>());
+    applyAndFinish(pair.appliedText);
     EXPECT_EQ(model().toastMessage(), "Your live lock screen is on");
 }
 
@@ -246,10 +246,10 @@ TEST_F(ContentViewModelTest, TwoAlertsWithTheSameTextsAreTwoAlerts) {
 
 TEST_F(ContentViewModelTest, SecondToastWithinTheTimeLastsItsFullTime) {
     choose("Sunset.jpg", "Lake.png");
-    applyAndFinish(Result<void>());
+    applyAndFinish(pair.appliedText);
     tp.scheduler.advanceSeconds(1.0);
     choose("Other.jpg", "Clip.mov");
-    applyAndFinish(Result<void>());
+    applyAndFinish(pair.appliedText);
     EXPECT_EQ(model().toastMessage(), "Your live lock screen is on");
     tp.scheduler.advanceSeconds(2.4); // past the first toast's end
     EXPECT_TRUE(model().hasToast());
@@ -259,7 +259,7 @@ TEST_F(ContentViewModelTest, SecondToastWithinTheTimeLastsItsFullTime) {
 
 TEST_F(ContentViewModelTest, TappingTheToastHidesItAndItsTimerStaysHarmless) {
     choose("Sunset.jpg", "Lake.png");
-    applyAndFinish(Result<void>());
+    applyAndFinish(pair.appliedText);
     model().dismissToast();
     EXPECT_FALSE(model().hasToast());
     QSignalSpy spy(&model(), &ContentViewModel::toastChanged);
@@ -282,14 +282,14 @@ TEST_F(ContentViewModelTest, SwapExchangesWithoutApplying) {
 
 TEST_F(ContentViewModelTest, ClearingAfterApplyIsIncomplete) {
     choose("Sunset.jpg", "Lake.png");
-    applyAndFinish(Result<void>());
+    applyAndFinish(pair.appliedText);
     model().loginViewport()->clear();
     EXPECT_TRUE(model().loginImage().isEmpty());
     EXPECT_EQ(model().syncStatus(), SyncStatus::Incomplete);
 }
 
 TEST_F(ContentViewModelTest, NotificationsDriveTheWindow) {
-    pair.autoResult = Result<void>();
+    pair.autoResult = pair.appliedText;
     choose("Sunset.jpg", "Lake.png");
 
     tp.notifications.post(Notifications::setWallpapers);
@@ -322,7 +322,7 @@ TEST_F(ContentViewModelTest, RefreshNotificationForcesTheAutomaticReapply) {
     pair.savedDesktop = url("Sunset.jpg");
     pair.savedLogin = url("Lake.png");
     pair.reappliedAtLaunch = true;
-    pair.autoResult = Result<void>();
+    pair.autoResult = pair.appliedText;
     model().appear();
     EXPECT_TRUE(pair.applies.isEmpty());
     tp.notifications.post(Notifications::refreshWallpaperPreviews);
@@ -501,7 +501,7 @@ TEST_F(ContentViewModelTest, OpenPanelStoresTheFileOnTheSideThatAsked) {
 namespace {
 
 TEST_F(ContentViewModelTest, TheApplyCommandPostsForTheWindowAndShowsThePlatformsKeys) {
-    pair.autoResult = Result<void>();
+    pair.autoResult = pair.appliedText;
     QStringList posted;
     QObject::connect(&tp.notifications, &NotificationCenter::posted,
                      [&](const QString& name) { posted << name; });
@@ -541,7 +541,7 @@ TEST_F(ContentViewModelTest, ASheetIsOpenWhileTheBrowserAnAlertThePromptOrTheOpe
          [](ContentViewModel& m) { m.setShowingBrowser(false); }},
         {"alert",
          [this](ContentViewModel& m) {
-             pair.autoResult = Result<void>(Error("WallpaperSwitcherError", 2, "Unreadable."));
+             pair.autoResult = Result<QString>(Error("WallpaperSwitcherError", 2, "Unreadable."));
              choose("Sunset.jpg", "Lake.png");
              m.applyWallpapers();
              settle();

@@ -68,7 +68,7 @@ const QList<SceneSpec>& scenes() {
          }},
         {"video-lock-screen",
          [](Scene& s, const Shot& shot) {
-             s.pair.autoResult = Result<void>();
+             s.pair.autoResult = s.pair.appliedText;
              MainWindow& w = s.open();
              w.model()->setImage(ImportTarget::Desktop, s.desert);
              w.model()->setImage(ImportTarget::Login, s.video);
@@ -102,7 +102,7 @@ const QList<SceneSpec>& scenes() {
          }},
         {"alert",
          [](Scene& s, const Shot& shot) {
-             s.pair.autoResult = Result<void>(
+             s.pair.autoResult = Result<QString>(
                  Error("WallpaperSwitcherError", 2, "The lock screen file could not be read."));
              MainWindow& w = s.open();
              w.model()->setImage(ImportTarget::Desktop, s.desert);

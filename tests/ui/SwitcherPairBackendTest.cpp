@@ -58,6 +58,16 @@ TEST_F(SwitcherPairBackendTest, ApplyArmsThePairAndSetsTheLockScreenOnEveryDispl
     EXPECT_EQ(model.syncStatus(), SyncStatus::Active);
 }
 
+// The command line prints what the system says about an apply; the window keeps its own toast.
+TEST_F(SwitcherPairBackendTest, ApplyAnswersWithTheSystemsAppliedMessage) {
+    h.p.systemInfo.applied = QStringLiteral("Done. Lock your screen (Super+L) to see it.");
+    SwitcherPairBackend backend(*h.switcher);
+    const auto result = await(backend.applyAndArm(h.image("Desk.png"), h.image("Lock.png"), true));
+    ASSERT_TRUE(result && *result)
+        << (result ? result->error().localizedDescription().toStdString() : "");
+    EXPECT_EQ(result->value(), h.p.systemInfo.applied);
+}
+
 TEST_F(SwitcherPairBackendTest, RefusedDisplayFailsWithAnAlertAndKeepsTheChoices) {
     const QUrl desktop = h.image("Desk.png");
     const QUrl login = h.image("Lock.png");
