@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -54,6 +55,53 @@ TEST_F(MainWindowTest, OnlyRemoveIsDrawnAsDestructiveInTheWindowsMenus) {
         {QStringLiteral("Apply Wallpapers"), {false}},
     };
     EXPECT_EQ(flags, expected);
+}
+
+// A status text far wider than the window is cut off in the room the buttons leave; Browse and
+// Apply stay inside the window at its ideal and its minimum width.
+TEST_F(MainWindowTest, ALongStatusTextElidesAndKeepsTheButtonsInTheWindow) {
+    auto window = makeWindow();
+    QQuickWindow* quick = window->quickWindow();
+    ASSERT_NE(quick, nullptr);
+    QQuickItem *apply = nullptr, *browse = nullptr, *status = nullptr;
+    for (QQuickItem* item : quick->findChildren<QQuickItem*>()) {
+        if (item->property("prominent").isValid() && item->property("text") == "Apply")
+            apply = item;
+        if (item->property("symbol").isValid() && item->property("title") == "Browse")
+            browse = item;
+        if (item->objectName() == "statusText")
+            status = item;
+    }
+    ASSERT_TRUE(apply && browse && status);
+    quick->show();
+    const auto layOut = [&] {
+        for (int pass = 0; pass < 3; ++pass)
+            for (QQuickItem* item : quick->findChildren<QQuickItem*>())
+                item->ensurePolished();
+    };
+    const QString longText = QString(200, QLatin1Char('w'));
+    struct Row {
+        int width;
+        QString notice;
+        bool truncated;
+    };
+    for (const Row& row : {Row{760, longText, true}, Row{640, longText, true},
+                           Row{640, QStringLiteral("This desktop shows no layer."), false}}) {
+        quick->resize(row.width, 440);
+        window->model()->setSessionNotice(row.notice);
+        ASSERT_TRUE(waitUntil([&] { return quick->contentItem()->width() == row.width; }));
+        layOut();
+        const QRectF applyRect = apply->mapRectToScene(apply->boundingRect());
+        const QRectF browseRect = browse->mapRectToScene(browse->boundingRect());
+        const QRectF statusRect = status->mapRectToScene(status->boundingRect());
+        EXPECT_TRUE(apply->isVisible());
+        EXPECT_GT(applyRect.left(), 0);
+        EXPECT_LE(applyRect.right(), row.width) << row.width;
+        EXPECT_GT(browseRect.left(), 0);
+        EXPECT_LE(browseRect.right(), row.width) << row.width;
+        EXPECT_LT(statusRect.right(), applyRect.left()) << row.width;
+        EXPECT_EQ(status->property("truncated").toBool(), row.truncated) << row.width;
+    }
 }
 
 TEST_F(MainWindowTest, TheWindowTellsTheQuitHandlerWhileASheetIsUp) {

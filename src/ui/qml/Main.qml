@@ -131,11 +131,14 @@ Window {
             Layout.topMargin: 8
             Layout.bottomMargin: 22
             spacing: 12
+            // Takes the room the buttons leave, never more: a long text elides.
             StatusGroup {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                Layout.rightMargin: 12
                 text: window.model.statusText
                 tone: window.model.statusTone
             }
-            Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
             BusyIndicator {
                 visible: window.model.isApplying
                 running: visible
