@@ -104,6 +104,40 @@ TEST_F(MainWindowTest, ALongStatusTextElidesAndKeepsTheButtonsInTheWindow) {
     }
 }
 
+// The class names of the window's endless animations and repeating timers that are running: each
+// one wakes the app every frame (or every period) for as long as it runs. Finite transitions end on
+// their own.
+std::string endlessAnimations(QQuickWindow& window) {
+    QStringList running;
+    for (QObject* object : window.findChildren<QObject*>()) {
+        const bool endless =
+            object->property("loops").toInt() == -1 || object->property("repeat").toBool();
+        if (endless && object->property("running").toBool())
+            running << QString::fromLatin1(object->metaObject()->className());
+    }
+    return running.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(MainWindowTest, NothingAnimatesWhileTheWindowIsClosed) {
+    // A movie whose poster never comes keeps the desktop preview's progress indicator up.
+    pair.savedDesktop = QUrl::fromLocalFile(dir.filePath("Waves.mov"));
+    pair.savedLogin = lake;
+    pair.reappliedAtLaunch = true;
+    auto window = makeWindow();
+    QQuickWindow* quick = window->quickWindow();
+    ASSERT_NE(quick, nullptr);
+    EXPECT_EQ(endlessAnimations(*quick), "") << "never shown";
+    quick->show();
+    ASSERT_TRUE(window->model()->desktopViewport()->showsProgress());
+    EXPECT_NE(endlessAnimations(*quick), "") << "shown: the indicator turns";
+    quick->hide();
+    EXPECT_EQ(endlessAnimations(*quick), "") << "closed";
+    quick->showMinimized();
+    EXPECT_EQ(endlessAnimations(*quick), "") << "minimised";
+    quick->showNormal();
+    EXPECT_NE(endlessAnimations(*quick), "") << "shown again";
+}
+
 TEST_F(MainWindowTest, TheWindowTellsTheQuitHandlerWhileASheetIsUp) {
     auto window = makeWindow();
     ASSERT_NE(window->window(), nullptr);

@@ -140,7 +140,10 @@ Window {
                 tone: window.model.statusTone
             }
             BusyIndicator {
-                visible: window.model.isApplying
+                // Hidden too while the window is closed or minimised: the style's indicator turns
+                // for as long as it is visible, and nobody would see it then.
+                visible: window.model.isApplying && window.visibility !== Window.Hidden
+                         && window.visibility !== Window.Minimized
                 running: visible
                 Layout.preferredWidth: 18
                 Layout.preferredHeight: 18

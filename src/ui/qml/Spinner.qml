@@ -6,7 +6,10 @@ Item {
     id: spinner
     required property color color
     property real size: 18
-    property bool running: visible
+    // Turns only while someone can see it: a hidden or minimised window keeps its items visible,
+    // and an animation left running there wakes the app every frame for nothing.
+    property bool running: visible && Window.visibility !== Window.Hidden
+                           && Window.visibility !== Window.Minimized
     implicitWidth: size
     implicitHeight: size
 

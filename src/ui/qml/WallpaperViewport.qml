@@ -59,8 +59,11 @@ Item {
                     anchors.centerIn: parent
                     width: 22
                     height: 22
-                    running: side.viewport.showsProgress
-                    visible: running
+                    // Hidden too while the window is closed or minimised: the style's indicator
+                    // turns for as long as it is visible, and nobody would see it then.
+                    visible: side.viewport.showsProgress && Window.visibility !== Window.Hidden
+                             && Window.visibility !== Window.Minimized
+                    running: visible
                 }
             }
 
