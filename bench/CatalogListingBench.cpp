@@ -35,6 +35,7 @@ public:
     OperatingSystemVersion operatingSystemVersion() const override { return {26, 1, 0}; }
     QString userName() const override { return QStringLiteral("bench"); }
     QStringList preferredLanguages() const override { return {QStringLiteral("en-GB")}; }
+    QString appliedMessage() const override { return {}; }
 };
 
 qint64 imageBytes = 0;
