@@ -5,6 +5,7 @@
 # the note: under Xvfb plasmashell draws through Mesa's software OpenGL, which a GPU does instead.
 # Prints ratio lines.
 set -euo pipefail
+source "$(dirname "$0")/lib/idle.sh"
 build=${1:?build directory}
 seconds=${IDLE_SECONDS:-60}
 app="$build/src/app/plindo"
@@ -49,23 +50,9 @@ for _ in $(seq 200); do "$app" status >/dev/null 2>&1 && break; sleep 0.1; done
 "$app" apply --desktop "$work/clip.mp4" --lock "$work/lock.png"
 
 ticks_per_second=$(getconf CLK_TCK)
-cpu_ticks() { sed 's/.*) //' /proc/"$1"/stat | awk '{ print $12 + $13 }'; }
 percent() { awk -v used="$1" -v hz="$ticks_per_second" -v s="$seconds" 'BEGIN { printf "%.3f", 100 * used / hz / s }'; }
-# Start-up work is over once two sweep periods in a row (4 s each) cost Plindo less than 2 % of a
-# core: the launch's re-sets and the apply are then behind. At most 120 s.
-quiet=0
-previous=$(cpu_ticks "$app_pid")
-for _ in $(seq 30); do
-    sleep 4
-    now=$(cpu_ticks "$app_pid")
-    if [ $((now - previous)) -le $((ticks_per_second * 4 * 2 / 100)) ]; then
-        quiet=$((quiet + 1))
-        [ "$quiet" -ge 2 ] && break
-    else
-        quiet=0
-    fi
-    previous=$now
-done
+# The launch's re-sets and the apply behind before Plindo is measured.
+wait_until_settled "$app_pid"
 app_before=$(cpu_ticks "$app_pid")
 shell_before=$(cpu_ticks "$shell_pid")
 sleep "$seconds"

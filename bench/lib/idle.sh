@@ -6,12 +6,12 @@
 # threads that have already exited used (an idle pool thread expiring, the launch's decoders).
 cpu_ticks() { sed 's/.*) //' /proc/"$1"/stat | awk '{ print $12 + $13 }'; }
 
-idle_cpu() {
-    local name=$1 pid=$2 seconds=$3 hz quiet=0 previous now before after
+# Returns once the start-up work of process PID is over: two sweep periods in a row (4 s each) that
+# cost less than 2 % of a core, so the launch's re-sets at 2 and 8 seconds and the first decode are
+# behind. At most 120 s.
+wait_until_settled() {
+    local pid=$1 hz quiet=0 previous now
     hz=$(getconf CLK_TCK)
-    # Start-up work is over once two sweep periods in a row (4 s each) cost less than 2 % of a
-    # core: the launch's re-sets at 2 and 8 seconds and the first decode are then behind. At most
-    # 120 s.
     previous=$(cpu_ticks "$pid")
     for _ in $(seq 30); do
         sleep 4
@@ -24,6 +24,12 @@ idle_cpu() {
         fi
         previous=$now
     done
+}
+
+idle_cpu() {
+    local name=$1 pid=$2 seconds=$3 hz before after
+    hz=$(getconf CLK_TCK)
+    wait_until_settled "$pid"
     before=$(cpu_ticks "$pid")
     sleep "$seconds"
     after=$(cpu_ticks "$pid")
