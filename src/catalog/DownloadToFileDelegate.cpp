@@ -83,7 +83,7 @@ QByteArray trustedBundle(CURL* easy, const QByteArray& extra) {
 
 struct TransferState {
     DownloadToFileDelegate* delegate = nullptr;
-    QFile* file = nullptr;
+    AtomicFile::Temporary* file = nullptr;
     DownloadCancellation* cancellation = nullptr;
     std::optional<Error> writeError;
     std::optional<qint64> sizeLimit;
@@ -101,10 +101,10 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
         state->tooLarge = true;
         return 0; // ends the transfer with CURLE_WRITE_ERROR
     }
-    if (state->file->write(data, length) != length) {
-        state->writeError =
-            Error::platform(QStringLiteral("The download could not be written to “%1”: %2")
-                                .arg(state->file->fileName(), state->file->errorString()));
+    if (Result<void> written = state->file->append(data, length); !written) {
+        state->writeError = Error::platform(
+            QStringLiteral("The download could not be written to “%1”: %2")
+                .arg(state->file->target(), written.error().localizedDescription()));
         return 0; // ends the transfer with CURLE_WRITE_ERROR
     }
     return size * count;
@@ -208,17 +208,13 @@ Result<DownloadResponse> DownloadToFileDelegate::run(const QUrl& url,
     if (Result<void> opened = temporary.open(); !opened)
         return Error::platform(QStringLiteral("The download could not be written to “%1”: %2")
                                    .arg(destination_, opened.error().localizedDescription()));
-    QFile file(temporary.fileName());
-    if (!file.open(QIODevice::WriteOnly))
-        return Error::platform(QStringLiteral("The download could not be written to “%1”: %2")
-                                   .arg(destination_, file.errorString()));
 
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
     if (!easy || !multi)
         return Error::of(UrlLoadingError::unknown);
 
-    TransferState state{this, &file, cancellation, std::nullopt, sizeLimit_};
+    TransferState state{this, &temporary, cancellation, std::nullopt, sizeLimit_};
     const QByteArray address = url.toEncoded();
     CURL* e = easy.get();
     curl_easy_setopt(e, CURLOPT_URL, address.constData());
@@ -309,10 +305,6 @@ Result<DownloadResponse> DownloadToFileDelegate::run(const QUrl& url,
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     if (status == 0)
         return Error::of(UrlLoadingError::badServerResponse);
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        return Error::platform(QStringLiteral("The download could not be written to “%1”: %2")
-                                   .arg(file.fileName(), file.errorString()));
     if (check_)
         if (Result<void> checked = check_(temporary.fileName(), int(status)); !checked)
             return checked.error();

@@ -54,10 +54,10 @@ QString temporaryPattern(const QString& target) {
            QString::number(::getpid()) + QStringLiteral("-XXXXXX");
 }
 
-bool writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+bool writeAll(int fd, const char* data, qint64 size) {
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size_t(size - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -69,6 +69,16 @@ bool writeAll(int fd, const QByteArray& bytes) {
         done += n;
     }
     return true;
+}
+
+// Appended content goes to the disk in steps of this size: large enough for few calls and long
+// writes, small enough that little of it waits in memory.
+constexpr qint64 writeBackStep = qint64(8) << 20;
+
+// Errors with which a file system turns down starting its writes early (it may not support it);
+// the sync at the end still makes the content durable.
+bool writeBackUnsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == ESPIPE || error == EOPNOTSUPP;
 }
 
 int syncFolder(const QString& folder) {
@@ -128,9 +138,17 @@ AtomicFile::Temporary::Temporary(QString target, mode_t permissions)
 AtomicFile::Temporary::~Temporary() {
     if (!committed_)
         discard();
+    closeFile();
+}
+
+void AtomicFile::Temporary::closeFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
 }
 
 void AtomicFile::Temporary::discard() {
+    closeFile();
     if (!temporary_.isEmpty())
         ::unlink(QFile::encodeName(temporary_).constData());
     temporary_.clear();
@@ -139,6 +157,11 @@ void AtomicFile::Temporary::discard() {
 Result<void> AtomicFile::Temporary::open() {
     discard();
     committed_ = false;
+    size_ = 0;
+    writeBackEnd_ = 0;
+    appended_ = false;
+    writeBack_ = true;
+    appendError_ = 0;
     const QString folder = QFileInfo(target_).absolutePath();
     if (!QDir().mkpath(folder))
         return Error::platform(QStringLiteral("The folder “%1” could not be created").arg(folder));
@@ -150,22 +173,74 @@ Result<void> AtomicFile::Temporary::open() {
     if (fd < 0)
         return failure(QStringLiteral("Could not create a temporary file for"), target_, errno);
     temporary_ = QFile::decodeName(name);
-    const bool ok = ::fchmod(fd, permissions_) == 0;
-    const int error = errno;
-    ::close(fd);
-    if (!ok) {
+    // Kept open for `append`; the file is new, so nothing of an older content has to be dropped
+    // (a truncating reopen would make some file systems write the whole file out on close).
+    fd_ = fd;
+    if (::fchmod(fd, permissions_) != 0) {
+        const int error = errno;
         discard();
         return failure(QStringLiteral("Could not set the permissions of"), target_, error);
     }
     return {};
 }
 
+Result<void> AtomicFile::Temporary::append(const char* data, qint64 size) {
+    int error = appendError_;
+    if (!error && fd_ < 0)
+        error = EBADF;
+    if (!error)
+        error = injected(Step::write);
+    if (!error && !writeAll(fd_, data, size))
+        error = errno;
+    if (!error) {
+        size_ += size;
+        appended_ = true;
+        error = startWriteBack();
+    }
+    if (error) {
+        appendError_ = error;
+        return failure(QStringLiteral("Could not write"), target_, error);
+    }
+    return {};
+}
+
+// Starts writing each whole step appended so far, then waits for the step before it: the disk
+// works while the content still arrives, and at most two steps are ever unwritten. Returns 0 or
+// the errno of a failed write; such a failure is reported here (it would not be reported again by
+// the final sync on this descriptor).
+int AtomicFile::Temporary::startWriteBack() {
+    while (writeBack_ && size_ - writeBackEnd_ >= writeBackStep) {
+        if (::sync_file_range(fd_, writeBackEnd_, writeBackStep, SYNC_FILE_RANGE_WRITE) != 0) {
+            if (!writeBackUnsupported(errno))
+                return errno;
+            writeBack_ = false;
+            return 0;
+        }
+        if (writeBackEnd_ >= writeBackStep &&
+            ::sync_file_range(fd_, writeBackEnd_ - writeBackStep, writeBackStep,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                  SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+            return errno;
+        writeBackEnd_ += writeBackStep;
+    }
+    return 0;
+}
+
 Result<void> AtomicFile::Temporary::commit() {
     if (temporary_.isEmpty())
         return Error::platform(QStringLiteral("Nothing was written for “%1”").arg(target_));
+    if (appendError_) {
+        const int error = appendError_;
+        discard();
+        return failure(QStringLiteral("Could not write"), target_, error);
+    }
     const QByteArray temporaryName = QFile::encodeName(temporary_);
     int error = injected(Step::sync);
-    if (!error) {
+    if (!error && appended_) {
+        if (::fsync(fd_) != 0)
+            error = errno;
+    } else if (!error) {
+        // Filled by name: the producer may have replaced the file we created.
         const int fd = ::open(temporaryName.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             error = errno;
@@ -175,6 +250,10 @@ Result<void> AtomicFile::Temporary::commit() {
             ::close(fd);
         }
     }
+    // A deferred write error (a full disk on a network file system) shows only here.
+    if (fd_ >= 0 && ::close(fd_) != 0 && !error)
+        error = errno;
+    fd_ = -1;
     if (error) {
         discard();
         return failure(QStringLiteral("Could not save"), target_, error);
@@ -198,17 +277,8 @@ Result<void> AtomicFile::write(const QString& path, const QByteArray& bytes, mod
     Temporary file(path, permissions);
     if (Result<void> opened = file.open(); !opened)
         return opened;
-    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return failure(QStringLiteral("Could not write"), path, errno);
-    int error = injected(Step::write);
-    if (!error && !writeAll(fd, bytes))
-        error = errno;
-    // A deferred write error (a full disk on a network file system) shows only here.
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    if (error)
-        return failure(QStringLiteral("Could not write"), path, error);
+    if (Result<void> appended = file.append(bytes.constData(), bytes.size()); !appended)
+        return appended;
     return file.commit();
 }
 

@@ -25,9 +25,9 @@ public:
     static Result<void> write(const QString& path, const QByteArray& bytes,
                               mode_t permissions = 0644);
 
-    // For content written by something else (an encoder, a transfer): a temporary file beside the
-    // target that the producer fills by name, then `commit()` syncs it and renames it into place.
-    // Destroying an uncommitted `Temporary` removes its file.
+    // A temporary file beside the target, filled either through `append` (a transfer streaming its
+    // body) or by name by something else (an encoder), then `commit()` syncs it and renames it into
+    // place. Destroying an uncommitted `Temporary` removes its file.
     class Temporary {
     public:
         explicit Temporary(QString target, mode_t permissions = 0644);
@@ -39,15 +39,29 @@ public:
         Result<void> open();
         const QString& fileName() const { return temporary_; }
         const QString& target() const { return target_; }
+        // Adds `size` bytes at the end of the file. Writing to disk starts as the content grows,
+        // and each append waits for the part written a few MiB before, so that `commit` has little
+        // left to wait for and a long file never piles up unwritten in memory. After a failed
+        // append, `commit` fails too.
+        Result<void> append(const char* data, qint64 size);
         // Syncs the temporary file, renames it onto the target and syncs the folder.
         Result<void> commit();
         // Removes the temporary file now.
         void discard();
 
     private:
+        int startWriteBack();
+        void closeFile();
+
         QString target_;
         QString temporary_;
         mode_t permissions_;
+        int fd_ = -1;
+        qint64 size_ = 0;         // bytes appended
+        qint64 writeBackEnd_ = 0; // end of the part whose writing to disk was started
+        bool appended_ = false;
+        bool writeBack_ = true; // false once the file system turned the early start down
+        int appendError_ = 0;
         bool committed_ = false;
     };
 

@@ -2,6 +2,7 @@
 #include "catalog/DownloadToFileDelegate.h"
 
 #include "catalog/UrlLoadingError.h"
+#include "platform/AtomicFile.h"
 #include "support/LoopbackHttpsServer.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
 #include <utility>
@@ -123,6 +126,41 @@ TEST_F(DelegateTransfer, AFailedTransferLeavesTheDestinationAsItWas) {
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "previous");
     EXPECT_EQ(outFolder(), QStringList{QStringLiteral("file.bin")});
+}
+
+// The body takes the destination's name only once it is on disk: a failure writing, syncing or
+// renaming it fails the transfer, and the old file stays with nothing beside it.
+TEST_F(DelegateTransfer, AFailureToPutTheBodyOnDiskFailsTheTransferAndKeepsTheOldFile) {
+    const struct {
+        AtomicFile::Step step;
+        int error;
+    } cases[] = {
+        {AtomicFile::Step::write, ENOSPC},
+        {AtomicFile::Step::sync, EIO},
+        {AtomicFile::Step::rename, EXDEV},
+    };
+    server->serve(QStringLiteral("/f"), QByteArray(300000, 'b'));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.step));
+        QFile old(destination);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("previous");
+        old.close();
+        DownloadToFileDelegate delegate(destination, nullptr);
+        Result<DownloadResponse> result = DownloadResponse{};
+        {
+            AtomicFile::FailureInjection failing(c.step, c.error);
+            result = delegate.run(server->url(QStringLiteral("/f")), settings);
+        }
+        ASSERT_FALSE(result);
+        EXPECT_TRUE(result.error().localizedDescription().contains(
+            QString::fromLocal8Bit(std::strerror(c.error))))
+            << result.error().localizedDescription().toStdString();
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "previous");
+        old.close();
+        EXPECT_EQ(outFolder(), QStringList{QStringLiteral("file.bin")});
+    }
 }
 
 TEST_F(DelegateTransfer, CancellingBeforeTheStartFetchesNothing) {

@@ -155,6 +155,44 @@ TEST_F(AtomicFileTest, ATemporaryFilledByNameTakesTheTargetOnlyOnCommit) {
     EXPECT_EQ(temporariesIn(dir.path() + "/folder"), QStringList());
 }
 
+// A streamed body spans several of the steps in which its writing to disk starts early; pieces of
+// odd sizes all arrive in order, and a failed piece makes the whole file fail.
+TEST_F(AtomicFileTest, AppendedPiecesTakeTheTargetWholeOnCommitAndAFailedOneKeepsTheOldFile) {
+    QByteArray expected;
+    for (int i = 0; expected.size() < (17 << 20) + 123; ++i)
+        expected += QByteArray::number(i) + ' ';
+    const auto appendAll = [&](AtomicFile::Temporary& file) {
+        for (qsizetype at = 0, piece = 1; at < expected.size(); at += piece, piece = piece * 3 + 1)
+            if (!file.append(expected.constData() + at, std::min(piece, expected.size() - at)))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(AtomicFile::write(path(), "old"));
+
+    AtomicFile::Temporary failing(path());
+    ASSERT_TRUE(failing.open());
+    ASSERT_TRUE(failing.append("start", 5));
+    {
+        AtomicFile::FailureInjection full(AtomicFile::Step::write, ENOSPC);
+        EXPECT_FALSE(failing.append("more", 4));
+    }
+    EXPECT_FALSE(appendAll(failing)); // nothing after a lost piece is taken
+    const Result<void> refused = failing.commit();
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().localizedDescription().contains(
+        QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    EXPECT_EQ(contents(path()), "old");
+    EXPECT_EQ(temporariesIn(dir.path() + "/folder"), QStringList());
+
+    AtomicFile::Temporary file(path());
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(appendAll(file));
+    EXPECT_EQ(contents(path()), "old");
+    ASSERT_TRUE(file.commit());
+    EXPECT_TRUE(contents(path()) == expected);
+    EXPECT_EQ(temporariesIn(dir.path() + "/folder"), QStringList());
+}
+
 TEST_F(AtomicFileTest, TemporaryNamesAreRecognisableAndBounded) {
     struct Case {
         QString name;
