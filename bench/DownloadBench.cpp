@@ -1,8 +1,10 @@
 // Download throughput: a 1 GiB movie from a loopback HTTPS server, fetched by our download center
 // and by `curl -o` side by side (alternating, median of five each, both as child processes of this
-// program, so process start and TLS set-up count for both). Also counts the progress updates the
-// center publishes per download and compares our peak memory for 1 GiB against 64 MiB (the body
-// streams to the file, so it should not grow with the size).
+// program, so process start and TLS set-up count for both). Our download is on disk when it ends
+// (synced before it takes its name), curl's plain `-o` only in the page cache; `curl -o F && sync
+// F` is the anchor that does the same work, printed next to the plain one. Also counts the progress
+// updates the center publishes per download and compares our peak memory for 1 GiB against 64 MiB
+// (the body streams to the file, so it should not grow with the size).
 //
 // The child is this program: "--child URL CA_FILE WORK_DIR" downloads one aerial through the center
 // and prints "updates N".
@@ -170,6 +172,7 @@ int main(int argc, char** argv) {
     std::vector<double> oursCpu;
     std::vector<double> oursTransfer;
     std::vector<double> curlCpu;
+    std::vector<double> curlSynced;
     long oursPeakBig = 0;
     int updates = -1;
     for (int round = 0; round < 5; ++round) {
@@ -199,8 +202,20 @@ int main(int argc, char** argv) {
             return 1;
         }
         curl.push_back(c.wallSeconds);
-        std::printf("round %d: ours %.3f s (cpu %.3f s), curl %.3f s (cpu %.3f s)\n", round + 1,
-                    o.wallSeconds, o.cpuSeconds, c.wallSeconds, c.cpuSeconds);
+
+        const auto d = bench::runChild(
+            "curl", {"-sS", "--cacert", certificates->caFile, "-o", out, bigUrl}, 0, log);
+        const auto sync = bench::runChild("sync", {out}, 0, log);
+        QFile::remove(out);
+        if (!d.ok || !sync.ok) {
+            std::fprintf(stderr, "curl && sync failed: %s\n", readAll(log).constData());
+            return 1;
+        }
+        curlSynced.push_back(d.wallSeconds + sync.wallSeconds);
+        std::printf("round %d: ours %.3f s (cpu %.3f s), curl %.3f s (cpu %.3f s), curl && sync "
+                    "%.3f s\n",
+                    round + 1, o.wallSeconds, o.cpuSeconds, c.wallSeconds, c.cpuSeconds,
+                    curlSynced.back());
         oursCpu.push_back(o.cpuSeconds);
         curlCpu.push_back(c.cpuSeconds);
     }
@@ -211,13 +226,21 @@ int main(int argc, char** argv) {
 
     const double oursMedian = bench::median(ours);
     const double curlMedian = bench::median(curl);
-    std::printf("1 GiB: ours %.3f s (%.0f MiB/s), curl -o %.3f s (%.0f MiB/s)\n", oursMedian,
-                1024 / oursMedian, curlMedian, 1024 / curlMedian);
+    const double curlSyncedMedian = bench::median(curlSynced);
+    std::printf(
+        "1 GiB: ours (synced to disk) %.3f s (%.0f MiB/s), curl -o (left in the page cache) "
+        "%.3f s (%.0f MiB/s), curl -o F && sync F %.3f s (%.0f MiB/s)\n",
+        oursMedian, 1024 / oursMedian, curlMedian, 1024 / curlMedian, curlSyncedMedian,
+        1024 / curlSyncedMedian);
     std::printf("peak resident memory: 1 GiB download %ld KiB, 64 MiB download %ld KiB\n",
                 oursPeakBig, smallRun.peakKiB);
     // Whole process against whole process: both children start, set up TLS, transfer and exit.
     bench::printRatio("download_throughput_vs_curl", curlMedian / oursMedian,
-                      ">= 0.95; whole process vs whole process");
+                      ">= 0.95; whole process vs whole process; ours syncs the file, curl -o does "
+                      "not");
+    // The same work on both sides: the file is on disk when the anchor ends too.
+    bench::printRatio("download_throughput_vs_curl_and_sync", curlSyncedMedian / oursMedian,
+                      ">= 0.95; whole process vs curl -o F && sync F, both durable");
     // The app downloads inside its long-lived process; the transfer alone is a second figure.
     if (!oursTransfer.empty())
         bench::printRatio("download_transfer_throughput_vs_curl",
