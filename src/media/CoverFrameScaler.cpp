@@ -1,8 +1,12 @@
 #include "media/CoverFrameScaler.h"
 
+#include "media/PlaneScaler.h"
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
+
+#include <libyuv/convert_argb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -74,8 +78,45 @@ bool cropPlanes(const AVFrame* frame, const AVPixFmtDescriptor* desc, const Crop
 // Scales a 4:2:0 picture in its own format first and converts the colours at the target size
 // after: swscale's planar scaling and its unscaled colour conversion are both vectorised, while
 // scaling straight to RGB runs its vertical filter in plain C, at almost twice the cost.
-bool scalesInTwoSteps(AVPixelFormat format) {
+bool is420(AVPixelFormat format) {
     return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+}
+
+bool scalesInTwoSteps(AVPixelFormat format) {
+    return is420(format);
+}
+
+// The colour matrix and range a picture is shown in: what it says, else what its size suggests
+// (HD is BT.709, smaller pictures BT.601), and full range for the JPEG formats that say nothing.
+struct Colours {
+    int colorspace = AVCOL_SPC_BT709; // an AVColorSpace, whose numbers swscale shares
+    bool fullRange = false;
+};
+
+Colours coloursOf(const AVFrame* frame) {
+    Colours colours;
+    colours.colorspace = frame->colorspace == AVCOL_SPC_UNSPECIFIED
+                             ? (frame->height >= 720 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M)
+                             : int(frame->colorspace);
+    colours.fullRange = frame->color_range == AVCOL_RANGE_JPEG ||
+                        (frame->color_range == AVCOL_RANGE_UNSPECIFIED &&
+                         frame->format == AV_PIX_FMT_YUVJ420P);
+    return colours;
+}
+
+// libyuv's conversion for those colours; null for matrices it does not have.
+const libyuv::YuvConstants* libyuvMatrix(Colours colours) {
+    switch (colours.colorspace) {
+    case AVCOL_SPC_BT709:
+        return colours.fullRange ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+        return colours.fullRange ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
+    case AVCOL_SPC_BT2020_NCL:
+        return colours.fullRange ? &libyuv::kYuvV2020Constants : &libyuv::kYuv2020Constants;
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -85,6 +126,7 @@ struct CoverFrameScaler::Target {
     ScalerHandle scaler;    // picture (cropped) to the image, or to `scaled` in two steps
     ScalerHandle converter; // `scaled` to the image, in two steps
     FrameHandle scaled;     // the picture at the target size in its own format, in two steps
+    PlaneScaler planeScaler; // libyuv's route: each plane to `scaled`
     QSize source;           // the cropped picture size and format the scalers were made for
     int sourceFormat = -1;
     const SwsContext* configured = nullptr;
@@ -92,6 +134,25 @@ struct CoverFrameScaler::Target {
     int fullRange = -1;
     std::vector<QImage> buffers;
     size_t next = 0;
+
+    // `scaled`, made once for `format` at the target size; null when it cannot be.
+    AVFrame* scaledFrame(AVPixelFormat format) {
+        AVFrame* frame = scaled.get();
+        if (frame && frame->format == format)
+            return frame;
+        scaled.reset(av_frame_alloc());
+        frame = scaled.get();
+        if (!frame)
+            return nullptr;
+        frame->format = format;
+        frame->width = size.width();
+        frame->height = size.height();
+        if (av_frame_get_buffer(frame, 0) < 0) {
+            scaled.reset();
+            return nullptr;
+        }
+        return frame;
+    }
 
     // A buffer nobody else holds, so that writing to it neither copies it nor shows through.
     QImage& freeBuffer() {
@@ -109,7 +170,7 @@ struct CoverFrameScaler::Target {
     }
 };
 
-CoverFrameScaler::CoverFrameScaler() = default;
+CoverFrameScaler::CoverFrameScaler(Route route) : route_(route) {}
 CoverFrameScaler::~CoverFrameScaler() = default;
 
 CoverFrameScaler::Target& CoverFrameScaler::targetFor(QSize size) {
@@ -148,47 +209,78 @@ bool CoverFrameScaler::scaleInto(const AVFrame* frame, QImage& image) {
 
 bool CoverFrameScaler::convert(const AVFrame* frame, Target& target, uchar* bits,
                                qsizetype bytesPerLine) {
-    const QSize size = target.size;
     if (frame->width <= 0 || frame->height <= 0)
         return false;
     const auto* desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
     if (!desc)
         return false;
-    Crop crop = coverCrop(frame, desc, size);
+    Crop crop = coverCrop(frame, desc, target.size);
     const uint8_t* planes[4];
     if (!cropPlanes(frame, desc, crop, planes))
         crop = Crop{0, 0, frame->width, frame->height};
+    const QSize cropped(crop.width, crop.height);
+    if (route_ == Route::fastest &&
+        convertWithLibyuv(frame, planes, cropped, target, bits, bytesPerLine))
+        return true;
+    return convertWithSwscale(frame, planes, cropped, target, bits, bytesPerLine);
+}
 
+bool CoverFrameScaler::convertWithLibyuv(const AVFrame* frame, const uint8_t* const planes[4],
+                                         QSize crop, Target& target, uchar* bits,
+                                         qsizetype bytesPerLine) {
     const auto format = AVPixelFormat(frame->format);
-    if (target.source != QSize(crop.width, crop.height) || target.sourceFormat != format) {
+    const libyuv::YuvConstants* matrix = libyuvMatrix(coloursOf(frame));
+    if (!is420(format) || !matrix)
+        return false;
+    const QSize size = target.size;
+    const uint8_t* source[3] = {planes[0], planes[1], planes[2]};
+    int strides[3] = {frame->linesize[0], frame->linesize[1], frame->linesize[2]};
+    if (crop != size) {
+        AVFrame* scaled = target.scaledFrame(format);
+        if (!scaled)
+            return false;
+        auto chroma = [](QSize luma) {
+            return QSize((luma.width() + 1) / 2, (luma.height() + 1) / 2);
+        };
+        for (int i = 0; i < 3; ++i) {
+            const PlaneScaler::Plane from{source[i], strides[i], i == 0 ? crop : chroma(crop)};
+            const PlaneScaler::Target to{scaled->data[i], scaled->linesize[i],
+                                         i == 0 ? size : chroma(size)};
+            if (!target.planeScaler.scale(from, to))
+                return false;
+            source[i] = scaled->data[i];
+            strides[i] = scaled->linesize[i];
+        }
+    }
+    return libyuv::I420ToARGBMatrix(source[0], strides[0], source[1], strides[1], source[2],
+                                    strides[2], bits, int(bytesPerLine), matrix, size.width(),
+                                    size.height()) == 0;
+}
+
+bool CoverFrameScaler::convertWithSwscale(const AVFrame* frame, const uint8_t* const cropped[4],
+                                          QSize crop, Target& target, uchar* bits,
+                                          qsizetype bytesPerLine) {
+    const QSize size = target.size;
+    const auto format = AVPixelFormat(frame->format);
+    const uint8_t* planes[4] = {cropped[0], cropped[1], cropped[2], cropped[3]};
+    if (target.source != crop || target.sourceFormat != format) {
         // New scalers may reuse the old ones' addresses: their colours are set afresh.
-        target.source = QSize(crop.width, crop.height);
+        target.source = crop;
         target.sourceFormat = format;
         target.configured = nullptr;
     }
-    const bool twoSteps = scalesInTwoSteps(format) && QSize(crop.width, crop.height) != size;
+    const bool twoSteps = scalesInTwoSteps(format) && crop != size;
     target.scaler.reset(sws_getCachedContext(
-        target.scaler.release(), crop.width, crop.height, format, size.width(), size.height(),
+        target.scaler.release(), crop.width(), crop.height(), format, size.width(), size.height(),
         twoSteps ? format : AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!target.scaler)
         return false;
     SwsContext* toImage = target.scaler.get();
     if (twoSteps) {
-        AVFrame* scaled = target.scaled.get();
-        if (!scaled || scaled->format != format) {
-            target.scaled.reset(av_frame_alloc());
-            scaled = target.scaled.get();
-            if (!scaled)
-                return false;
-            scaled->format = format;
-            scaled->width = size.width();
-            scaled->height = size.height();
-            if (av_frame_get_buffer(scaled, 0) < 0) {
-                target.scaled.reset();
-                return false;
-            }
-        }
-        sws_scale(target.scaler.get(), planes, frame->linesize, 0, crop.height, scaled->data,
+        AVFrame* scaled = target.scaledFrame(format);
+        if (!scaled)
+            return false;
+        sws_scale(target.scaler.get(), planes, frame->linesize, 0, crop.height(), scaled->data,
                   scaled->linesize);
         target.converter.reset(sws_getCachedContext(
             target.converter.release(), size.width(), size.height(), format, size.width(),
@@ -199,22 +291,20 @@ bool CoverFrameScaler::convert(const AVFrame* frame, Target& target, uchar* bits
         for (int i = 0; i < 4; ++i)
             planes[i] = scaled->data[i];
     }
-    const int colorspace = frame->colorspace == AVCOL_SPC_UNSPECIFIED
-                               ? (frame->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601)
-                               : int(frame->colorspace);
-    const int fullRange = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-    if (toImage != target.configured || colorspace != target.colorspace ||
+    const Colours colours = coloursOf(frame);
+    const int fullRange = colours.fullRange ? 1 : 0;
+    if (toImage != target.configured || colours.colorspace != target.colorspace ||
         fullRange != target.fullRange) {
-        sws_setColorspaceDetails(toImage, sws_getCoefficients(colorspace), fullRange,
+        sws_setColorspaceDetails(toImage, sws_getCoefficients(colours.colorspace), fullRange,
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
         target.configured = toImage;
-        target.colorspace = colorspace;
+        target.colorspace = colours.colorspace;
         target.fullRange = fullRange;
     }
     uint8_t* dst[4] = {bits, nullptr, nullptr, nullptr};
     const int dstStride[4] = {int(bytesPerLine), 0, 0, 0};
     const int* strides = twoSteps ? target.scaled->linesize : frame->linesize;
-    const int rows = twoSteps ? size.height() : crop.height;
+    const int rows = twoSteps ? size.height() : crop.height();
     return sws_scale(toImage, planes, strides, 0, rows, dst, dstStride) > 0;
 }
 
