@@ -6,10 +6,9 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include <libyuv/convert_argb.h>
-
 #include <algorithm>
 #include <cmath>
+#include <libyuv/convert_argb.h>
 
 namespace plindo {
 
@@ -98,9 +97,9 @@ Colours coloursOf(const AVFrame* frame) {
     colours.colorspace = frame->colorspace == AVCOL_SPC_UNSPECIFIED
                              ? (frame->height >= 720 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M)
                              : int(frame->colorspace);
-    colours.fullRange = frame->color_range == AVCOL_RANGE_JPEG ||
-                        (frame->color_range == AVCOL_RANGE_UNSPECIFIED &&
-                         frame->format == AV_PIX_FMT_YUVJ420P);
+    colours.fullRange =
+        frame->color_range == AVCOL_RANGE_JPEG ||
+        (frame->color_range == AVCOL_RANGE_UNSPECIFIED && frame->format == AV_PIX_FMT_YUVJ420P);
     return colours;
 }
 
@@ -123,11 +122,11 @@ const libyuv::YuvConstants* libyuvMatrix(Colours colours) {
 
 struct CoverFrameScaler::Target {
     QSize size;
-    ScalerHandle scaler;    // picture (cropped) to the image, or to `scaled` in two steps
-    ScalerHandle converter; // `scaled` to the image, in two steps
-    FrameHandle scaled;     // the picture at the target size in its own format, in two steps
+    ScalerHandle scaler;     // picture (cropped) to the image, or to `scaled` in two steps
+    ScalerHandle converter;  // `scaled` to the image, in two steps
+    FrameHandle scaled;      // the picture at the target size in its own format, in two steps
     PlaneScaler planeScaler; // libyuv's route: each plane to `scaled`
-    QSize source;           // the cropped picture size and format the scalers were made for
+    QSize source;            // the cropped picture size and format the scalers were made for
     int sourceFormat = -1;
     const SwsContext* configured = nullptr;
     int colorspace = -1;

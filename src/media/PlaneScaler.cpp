@@ -16,7 +16,8 @@ namespace {
 
 // Output rows 2k and 2k+1 sit a quarter of a source row past source row 3k and a quarter before
 // row 3k+2: each is three parts of its nearer source row and one part of the middle one.
-PLINDO_VECTOR_CLONES void blendRows(const uint8_t* __restrict first, const uint8_t* __restrict middle,
+PLINDO_VECTOR_CLONES void blendRows(const uint8_t* __restrict first,
+                                    const uint8_t* __restrict middle,
                                     const uint8_t* __restrict last, int width,
                                     uint8_t* __restrict upper, uint8_t* __restrict lower) {
     for (int x = 0; x < width; ++x) {
@@ -62,8 +63,8 @@ void PlaneScaler::scaleTwoThirds(const Plane& source, const Target& target) {
     uint8_t* lower = upper + width;
     for (int y = 0; y < target.size.height(); y += 2) {
         const uint8_t* first = source.data + ptrdiff_t(y / 2 * 3) * source.stride;
-        blendRows(first, first + source.stride, first + 2 * ptrdiff_t(source.stride), width,
-                  upper, lower);
+        blendRows(first, first + source.stride, first + 2 * ptrdiff_t(source.stride), width, upper,
+                  lower);
         uint8_t* out = target.data + ptrdiff_t(y) * target.stride;
         blendColumns(upper, target.size.width(), out);
         blendColumns(lower, target.size.width(), out + target.stride);

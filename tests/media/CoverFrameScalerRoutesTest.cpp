@@ -1,8 +1,8 @@
 #include "media/CoverFrameScaler.h"
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 using namespace plindo;
@@ -30,11 +30,9 @@ FrameHandle wavyPicture(QSize size, AVColorSpace colorspace, AVColorRange range,
             uint8_t* row = frame->data[plane] + ptrdiff_t(y) * frame->linesize[plane];
             for (int x = 0; x < w; ++x) {
                 const double u = double(x) / w, v = double(y) / h;
-                const double value =
-                    plane == 0 ? 40 + 150 * u + 30 * std::sin(v * 12 + u * 5)
-                    : plane == 1
-                        ? 128 + 70 * (v - 0.5) + 20 * std::sin(u * 9)
-                        : 128 + 70 * (u - 0.5) + 20 * std::cos(v * 7);
+                const double value = plane == 0   ? 40 + 150 * u + 30 * std::sin(v * 12 + u * 5)
+                                     : plane == 1 ? 128 + 70 * (v - 0.5) + 20 * std::sin(u * 9)
+                                                  : 128 + 70 * (u - 0.5) + 20 * std::cos(v * 7);
                 row[x] = uint8_t(std::lround(value));
             }
         }
@@ -74,21 +72,53 @@ TEST(CoverFrameScalerRoutesTest, libyuvGivesTheSamePictureAsSwscale) {
         AVColorRange range;
         AVPixelFormat format;
     } cases[] = {
-        {"1080p on 720p, two thirds", {1920, 1080}, {1280, 720}, AVCOL_SPC_BT709,
-         AVCOL_RANGE_MPEG, AV_PIX_FMT_YUV420P},
-        {"1080p on 1080p, converted only", {1920, 1080}, {1920, 1080}, AVCOL_SPC_BT709,
-         AVCOL_RANGE_MPEG, AV_PIX_FMT_YUV420P},
-        {"BT.601 and a cropped wide picture", {1000, 500}, {480, 480}, AVCOL_SPC_SMPTE170M,
-         AVCOL_RANGE_MPEG, AV_PIX_FMT_YUV420P},
-        {"odd sizes, tall picture cropped", {601, 899}, {333, 211}, AVCOL_SPC_BT470BG,
-         AVCOL_RANGE_MPEG, AV_PIX_FMT_YUV420P},
-        {"enlarged, full range", {320, 180}, {1360, 765}, AVCOL_SPC_BT709, AVCOL_RANGE_JPEG,
+        {"1080p on 720p, two thirds",
+         {1920, 1080},
+         {1280, 720},
+         AVCOL_SPC_BT709,
+         AVCOL_RANGE_MPEG,
          AV_PIX_FMT_YUV420P},
-        {"JPEG format saying nothing: full range", {1280, 720}, {848, 477},
-         AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_UNSPECIFIED, AV_PIX_FMT_YUVJ420P},
-        {"unspecified HD: BT.709", {1920, 1080}, {1279, 719}, AVCOL_SPC_UNSPECIFIED,
-         AVCOL_RANGE_UNSPECIFIED, AV_PIX_FMT_YUV420P},
-        {"BT.2020", {1920, 1080}, {1280, 720}, AVCOL_SPC_BT2020_NCL, AVCOL_RANGE_MPEG,
+        {"1080p on 1080p, converted only",
+         {1920, 1080},
+         {1920, 1080},
+         AVCOL_SPC_BT709,
+         AVCOL_RANGE_MPEG,
+         AV_PIX_FMT_YUV420P},
+        {"BT.601 and a cropped wide picture",
+         {1000, 500},
+         {480, 480},
+         AVCOL_SPC_SMPTE170M,
+         AVCOL_RANGE_MPEG,
+         AV_PIX_FMT_YUV420P},
+        {"odd sizes, tall picture cropped",
+         {601, 899},
+         {333, 211},
+         AVCOL_SPC_BT470BG,
+         AVCOL_RANGE_MPEG,
+         AV_PIX_FMT_YUV420P},
+        {"enlarged, full range",
+         {320, 180},
+         {1360, 765},
+         AVCOL_SPC_BT709,
+         AVCOL_RANGE_JPEG,
+         AV_PIX_FMT_YUV420P},
+        {"JPEG format saying nothing: full range",
+         {1280, 720},
+         {848, 477},
+         AVCOL_SPC_UNSPECIFIED,
+         AVCOL_RANGE_UNSPECIFIED,
+         AV_PIX_FMT_YUVJ420P},
+        {"unspecified HD: BT.709",
+         {1920, 1080},
+         {1279, 719},
+         AVCOL_SPC_UNSPECIFIED,
+         AVCOL_RANGE_UNSPECIFIED,
+         AV_PIX_FMT_YUV420P},
+        {"BT.2020",
+         {1920, 1080},
+         {1280, 720},
+         AVCOL_SPC_BT2020_NCL,
+         AVCOL_RANGE_MPEG,
          AV_PIX_FMT_YUV420P},
     };
     // Target widths are whole multiples of eight or small: swscale's vectorised conversion leaves
