@@ -14,6 +14,13 @@ namespace {
 #define PLINDO_VECTOR_CLONES
 #endif
 
+// Three parts of `near` and one of `far`, as two rounded halvings, which the compiler turns into
+// the processor's byte-average instruction (at most one level above the exact blend).
+inline uint8_t threeToOne(uint8_t near, uint8_t far) {
+    const uint8_t half = uint8_t((near + far + 1) >> 1);
+    return uint8_t((near + half + 1) >> 1);
+}
+
 // Output rows 2k and 2k+1 sit a quarter of a source row past source row 3k and a quarter before
 // row 3k+2: each is three parts of its nearer source row and one part of the middle one.
 PLINDO_VECTOR_CLONES void blendRows(const uint8_t* __restrict first,
@@ -21,8 +28,8 @@ PLINDO_VECTOR_CLONES void blendRows(const uint8_t* __restrict first,
                                     const uint8_t* __restrict last, int width,
                                     uint8_t* __restrict upper, uint8_t* __restrict lower) {
     for (int x = 0; x < width; ++x) {
-        upper[x] = uint8_t((3 * first[x] + middle[x] + 2) >> 2);
-        lower[x] = uint8_t((middle[x] + 3 * last[x] + 2) >> 2);
+        upper[x] = threeToOne(first[x], middle[x]);
+        lower[x] = threeToOne(last[x], middle[x]);
     }
 }
 
@@ -31,8 +38,8 @@ PLINDO_VECTOR_CLONES void blendColumns(const uint8_t* __restrict source, int tar
                                        uint8_t* __restrict target) {
     for (int k = 0; k < targetWidth / 2; ++k) {
         const uint8_t* s = source + 3 * k;
-        target[2 * k] = uint8_t((3 * s[0] + s[1] + 2) >> 2);
-        target[2 * k + 1] = uint8_t((s[1] + 3 * s[2] + 2) >> 2);
+        target[2 * k] = threeToOne(s[0], s[1]);
+        target[2 * k + 1] = threeToOne(s[2], s[1]);
     }
 }
 
