@@ -1,4 +1,5 @@
 #include "media/CoverFrameScaler.h"
+#include "support/TestPictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,29 +15,16 @@ namespace {
 // in the given colours.
 FrameHandle wavyPicture(QSize size, AVColorSpace colorspace, AVColorRange range,
                         AVPixelFormat format = AV_PIX_FMT_YUV420P) {
-    FrameHandle frame(av_frame_alloc());
-    frame->format = format;
-    frame->width = size.width();
-    frame->height = size.height();
-    frame->colorspace = colorspace;
-    frame->color_range = range;
-    if (av_frame_get_buffer(frame.get(), 0) < 0)
+    FrameHandle frame = test::blankPicture(size, format, colorspace, range);
+    if (!frame)
         return {};
-    for (int plane = 0; plane < 3; ++plane) {
-        const int shift = plane == 0 ? 0 : 1;
-        const int w = (size.width() + shift) >> shift;
-        const int h = (size.height() + shift) >> shift;
-        for (int y = 0; y < h; ++y) {
-            uint8_t* row = frame->data[plane] + ptrdiff_t(y) * frame->linesize[plane];
-            for (int x = 0; x < w; ++x) {
-                const double u = double(x) / w, v = double(y) / h;
-                const double value = plane == 0   ? 40 + 150 * u + 30 * std::sin(v * 12 + u * 5)
-                                     : plane == 1 ? 128 + 70 * (v - 0.5) + 20 * std::sin(u * 9)
-                                                  : 128 + 70 * (u - 0.5) + 20 * std::cos(v * 7);
-                row[x] = uint8_t(std::lround(value));
-            }
-        }
-    }
+    test::fillPlanes(frame.get(), [](int plane, int x, int y, int w, int h) {
+        const double u = double(x) / w, v = double(y) / h;
+        const double value = plane == 0   ? 40 + 150 * u + 30 * std::sin(v * 12 + u * 5)
+                             : plane == 1 ? 128 + 70 * (v - 0.5) + 20 * std::sin(u * 9)
+                                          : 128 + 70 * (u - 0.5) + 20 * std::cos(v * 7);
+        return std::lround(value);
+    });
     return frame;
 }
 
