@@ -74,6 +74,10 @@ bool writeAll(int fd, const char* data, qint64 size) {
 // Appended content goes to the disk in steps of this size: large enough for few calls and long
 // writes, small enough that little of it waits in memory.
 constexpr qint64 writeBackStep = qint64(8) << 20;
+// How many started steps may be on their way to the disk before an append waits for the oldest:
+// enough to keep a shared disk busy through short stalls (two were measurably slower), and still
+// only a few tens of MiB.
+constexpr qint64 writeBackSteps = 5;
 
 // Errors with which a file system turns down starting its writes early (it may not support it);
 // the sync at the end still makes the content durable.
@@ -204,8 +208,9 @@ Result<void> AtomicFile::Temporary::append(const char* data, qint64 size) {
     return {};
 }
 
-// Starts writing each whole step appended so far, then waits for the step before it: the disk
-// works while the content still arrives, and at most two steps are ever unwritten. Returns 0 or
+// Starts writing each whole step appended so far, then waits for the oldest step still on its way:
+// the disk works while the content still arrives, and at most `writeBackSteps` steps and the part
+// not yet a whole step are ever unwritten. Returns 0 or
 // the errno of a failed write; such a failure is reported here (it would not be reported again by
 // the final sync on this descriptor).
 int AtomicFile::Temporary::startWriteBack() {
@@ -216,10 +221,10 @@ int AtomicFile::Temporary::startWriteBack() {
             writeBack_ = false;
             return 0;
         }
-        if (writeBackEnd_ >= writeBackStep &&
-            ::sync_file_range(fd_, writeBackEnd_ - writeBackStep, writeBackStep,
-                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                  SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+        const qint64 oldest = writeBackEnd_ - (writeBackSteps - 1) * writeBackStep;
+        if (oldest >= 0 && ::sync_file_range(fd_, oldest, writeBackStep,
+                                             SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                                 SYNC_FILE_RANGE_WAIT_AFTER) != 0)
             return errno;
         writeBackEnd_ += writeBackStep;
     }

@@ -40,9 +40,9 @@ public:
         const QString& fileName() const { return temporary_; }
         const QString& target() const { return target_; }
         // Adds `size` bytes at the end of the file. Writing to disk starts as the content grows,
-        // and each append waits for the part written a few MiB before, so that `commit` has little
-        // left to wait for and a long file never piles up unwritten in memory. After a failed
-        // append, `commit` fails too.
+        // and an append waits for the part appended some tens of MiB before, so that `commit` has
+        // little left to wait for and a long file never piles up unwritten in memory. After a
+        // failed append, `commit` fails too.
         Result<void> append(const char* data, qint64 size);
         // Syncs the temporary file, renames it onto the target and syncs the folder.
         Result<void> commit();

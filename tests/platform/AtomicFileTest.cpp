@@ -155,12 +155,13 @@ TEST_F(AtomicFileTest, ATemporaryFilledByNameTakesTheTargetOnlyOnCommit) {
     EXPECT_EQ(temporariesIn(dir.path() + "/folder"), QStringList());
 }
 
-// A streamed body spans several of the steps in which its writing to disk starts early; pieces of
-// odd sizes all arrive in order, and a failed piece makes the whole file fail.
+// A streamed body long enough for appends to wait on its earlier parts reaching the disk (past
+// 40 MiB); pieces of odd sizes all arrive in order, and a failed piece makes the whole file fail.
 TEST_F(AtomicFileTest, AppendedPiecesTakeTheTargetWholeOnCommitAndAFailedOneKeepsTheOldFile) {
-    QByteArray expected;
-    for (int i = 0; expected.size() < (17 << 20) + 123; ++i)
-        expected += QByteArray::number(i) + ' ';
+    // A prime period: a piece out of place or shifted shows.
+    QByteArray expected((41 << 20) + 123, Qt::Uninitialized);
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        expected.data()[i] = char(i % 251);
     const auto appendAll = [&](AtomicFile::Temporary& file) {
         for (qsizetype at = 0, piece = 1; at < expected.size(); at += piece, piece = piece * 3 + 1)
             if (!file.append(expected.constData() + at, std::min(piece, expected.size() - at)))
