@@ -5,18 +5,9 @@
 # containment, drawn by Plasma. A desktop picture set Plasma's own way (a desktop script, as its
 # settings do) is adopted as the desktop choice after the settle period, the lock choice staying;
 # a locker picture set with KDE's config tool is adopted as the lock choice, the desktop choice
-# staying. Quit leaves Plasma drawing the desktop choice, and the locker shows it too.
-source "$(dirname "$0")/desktop_lib.sh"
-export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 QT_QUICK_BACKEND=software
-# plasmashell's file workers outlive it; they are this test's alone, named by its runtime folder.
-# (The services the bus starts end with the bus.)
-plasma_cleanup() {
-    local status=$?
-    pkill -KILL -f -- "local:$XDG_RUNTIME_DIR/" 2>/dev/null || true
-    (exit "$status")
-    cleanup
-}
-trap plasma_cleanup EXIT
+# staying. Quit leaves Plasma drawing the desktop choice, and KDE's lock screen greeter shows it too.
+source "$(dirname "$0")/plasma_lib.sh"
+export QT_QUICK_BACKEND=software
 
 start_bare_x 1280x800
 start_session_bus
@@ -31,7 +22,6 @@ locker_image() {
         --group General --key Image
 }
 locker_plugin() { kreadconfig5 --file kscreenlockerrc --group Greeter --key WallpaperPlugin; }
-status_of() { plindo status | jq -r ".$1"; }
 
 # The app starts before plasmashell, as it may at login; its window stays clear of the point looked at.
 start_desktop_app
@@ -41,15 +31,9 @@ grep -q "plasmashell" <<<"$out" || fail "the apply's error does not say plasmash
 [ -z "$(locker_image)" ] || fail "a failed apply changed the locker: $(locker_image)"
 [ "$(status_of desktop)" = null ] || fail "a failed apply armed a pair: $(plindo status)"
 
-run_bg kwin kwin_x11
-run_bg plasmashell plasmashell
-desktops() {
-    qdbus org.kde.plasmashell /PlasmaShell org.kde.PlasmaShell.evaluateScript "$1"
-}
-containment_up() { [ "$(desktops 'print(desktops().length)')" -ge 1 ]; }
-wait_for 60 containment_up || fail "plasmashell did not come up with a desktop containment"
+start_plasma
 desktop_image() {
-    desktops 'var d = desktops()[0]; d.currentConfigGroup = ["Wallpaper", "org.kde.image", "General"];
+    shell_script 'var d = desktops()[0]; d.currentConfigGroup = ["Wallpaper", "org.kde.image", "General"];
 print(d.wallpaperPlugin + " " + d.readConfig("Image"))'
 }
 
@@ -62,7 +46,7 @@ cp "$WORK/root.png" "$WORK/applied.png"
 
 # The settle period after an apply, then an adoption needs two looks two seconds apart.
 sleep 15
-desktops "var all = desktops(); for (var i = 0; i < all.length; ++i) { var d = all[i];
+shell_script "var all = desktops(); for (var i = 0; i < all.length; ++i) { var d = all[i];
 d.wallpaperPlugin = 'org.kde.image'; d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];
 d.writeConfig('Image', 'file://$WORK/third.png'); }"
 adopted_desktop() { [ "$(status_of desktop)" = "$WORK/third.png" ]; }
@@ -84,4 +68,9 @@ quit_desktop_app
     fail "quit did not hand the desktop choice to the locker: $(locker_image)"
 sleep 2
 root_pixel_is 1100 600 "40,160,60" || fail "Plasma does not draw the desktop choice after quit"
+# KDE's lock screen shows it too.
+start_greeter
+greeter_shows() { greeter_shot "$WORK/greeter.png" && [ "$(pixel_at "$WORK/greeter.png" 1000 600)" = "40,160,60" ]; }
+wait_for 30 greeter_shows || fail "the lock screen greeter does not show the desktop choice after quit"
+keep "$WORK/greeter.png" plasma-greeter-after-quit
 echo "PASS"

@@ -3,21 +3,10 @@
 # set on the desktop containment through plasmashell's scripting as Plasma's own settings do: the
 # movie plays, and it rests while a maximized window hides the desktop, playing on from where it
 # stopped once the window goes.
-source "$(dirname "$0")/desktop_lib.sh"
-export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
+source "$(dirname "$0")/plasma_lib.sh"
 # Qt 5's video output draws through OpenGL only: Mesa's software OpenGL under Xvfb. No sound
 # server here; the muted movie's player still opens an audio output, so it gets one that discards.
 export LIBGL_ALWAYS_SOFTWARE=1 QT_GSTREAMER_PLAYBIN_AUDIOSINK=fakesink
-# plasmashell's file workers outlive it; they are this test's alone, named by its runtime folder.
-# Nothing in here may fail: the test runs with errexit, and a failing step would skip the clean-up
-# that ends plasmashell, kwin and the X server.
-plasma_cleanup() {
-    local status=$? pid
-    for pid in $(pgrep -f -- "local:$XDG_RUNTIME_DIR/" || true); do kill -KILL "$pid" 2>/dev/null || true; done
-    (exit "$status")
-    cleanup
-}
-trap plasma_cleanup EXIT
 
 PACKAGE_ID=com.plindo.video
 mkdir -p "$XDG_DATA_HOME/plasma/wallpapers"
@@ -30,11 +19,7 @@ ffmpeg -v error -f lavfi -i color=c=red:s=640x360:r=30:d=15 -f lavfi -i color=c=
 
 start_bare_x 1280x800
 start_session_bus
-run_bg kwin kwin_x11
-run_bg plasmashell plasmashell
-shell_script() { qdbus org.kde.plasmashell /PlasmaShell org.kde.PlasmaShell.evaluateScript "$1"; }
-containment_up() { [ "$(shell_script 'print(desktops().length)')" -ge 1 ]; }
-wait_for 60 containment_up || fail "plasmashell did not come up with a desktop containment"
+start_plasma
 set_movie() {
     shell_script "var d = desktops()[0]; d.wallpaperPlugin = '$PACKAGE_ID';
 d.currentConfigGroup = ['Wallpaper', '$PACKAGE_ID', 'General']; d.writeConfig('Movie', 'file://$1');"
