@@ -75,8 +75,8 @@ bool writeAll(int fd, const char* data, qint64 size) {
 // writes, small enough that little of it waits in memory.
 constexpr qint64 writeBackStep = qint64(8) << 20;
 // How many started steps may be on their way to the disk before an append waits for the oldest:
-// enough to keep a shared disk busy through short stalls (two were measurably slower), and still
-// only a few tens of MiB.
+// enough to keep a shared disk busy through short stalls (with two it sat idle between the waits,
+// and a download took longer), and still only a few tens of MiB.
 constexpr qint64 writeBackSteps = 5;
 
 // Errors with which a file system turns down starting its writes early (it may not support it);
@@ -210,9 +210,8 @@ Result<void> AtomicFile::Temporary::append(const char* data, qint64 size) {
 
 // Starts writing each whole step appended so far, then waits for the oldest step still on its way:
 // the disk works while the content still arrives, and at most `writeBackSteps` steps and the part
-// not yet a whole step are ever unwritten. Returns 0 or
-// the errno of a failed write; such a failure is reported here (it would not be reported again by
-// the final sync on this descriptor).
+// not yet a whole step are ever unwritten. Returns 0 or the errno of a failed write, which must be
+// reported here: the final sync on this descriptor would not report it again.
 int AtomicFile::Temporary::startWriteBack() {
     while (writeBack_ && size_ - writeBackEnd_ >= writeBackStep) {
         if (::sync_file_range(fd_, writeBackEnd_, writeBackStep, SYNC_FILE_RANGE_WRITE) != 0) {
