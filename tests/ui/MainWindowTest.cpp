@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace plindo;
@@ -136,6 +137,36 @@ TEST_F(MainWindowTest, NothingAnimatesWhileTheWindowIsClosed) {
     EXPECT_EQ(endlessAnimations(*quick), "") << "minimised";
     quick->showNormal();
     EXPECT_NE(endlessAnimations(*quick), "") << "shown again";
+}
+
+// The three lights at the top left, clicked as a person clicks them.
+TEST_F(MainWindowTest, TheWindowButtonsZoomMinimiseAndClose) {
+    auto window = makeWindow();
+    QQuickWindow* quick = window->quickWindow();
+    ASSERT_NE(quick, nullptr);
+    quick->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(quick));
+    const auto click = [&](const char* name) {
+        QQuickItem* light = quick->findChild<QQuickItem*>(QLatin1String(name));
+        if (!light)
+            return false;
+        const QPointF centre = light->mapToScene(QPointF(light->width() / 2, light->height() / 2));
+        QTest::mouseClick(quick, Qt::LeftButton, {}, centre.toPoint());
+        return true;
+    };
+    const auto shows = [&](QWindow::Visibility visibility) {
+        return waitUntil([&] { return quick->visibility() == visibility; });
+    };
+    ASSERT_TRUE(click("zoomButton"));
+    EXPECT_TRUE(shows(QWindow::Maximized)) << "zoom";
+    ASSERT_TRUE(click("zoomButton"));
+    EXPECT_TRUE(shows(QWindow::Windowed)) << "zoom again";
+    ASSERT_TRUE(click("minimizeButton"));
+    EXPECT_TRUE(shows(QWindow::Minimized)) << "minimise";
+    quick->showNormal();
+    ASSERT_TRUE(shows(QWindow::Windowed));
+    ASSERT_TRUE(click("closeButton"));
+    EXPECT_TRUE(waitUntil([&] { return !quick->isVisible(); })) << "close";
 }
 
 TEST_F(MainWindowTest, TheWindowTellsTheQuitHandlerWhileASheetIsUp) {

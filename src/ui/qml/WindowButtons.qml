@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Plindo.Design
 
-// Close, minimise and zoom at the left of the hidden title bar.
+// Close, minimise and zoom at the left of the hidden title bar. Each light says what it does
+// through its own handler.
 Row {
     id: buttons
     required property Window window
@@ -10,38 +11,48 @@ Row {
     property bool hovered: hover.hovered
     HoverHandler { id: hover }
 
-    Repeater {
-        model: [
-            { tint: Design.closeButton, symbol: "xmark", action: "close" },
-            { tint: Design.minimizeButton, symbol: "minus", action: "minimize" },
-            { tint: Design.zoomButton, symbol: "plus", action: "zoom" }
-        ]
-        Rectangle {
-            id: light
-            required property var modelData
-            width: 12
-            height: 12
-            radius: 6
-            color: buttons.window.active ? modelData.tint : Design.hairlineStrong
-            border.width: 0.5
-            border.color: Design.windowButtonEdge
-            SymbolIcon {
-                anchors.centerIn: parent
-                visible: buttons.hovered
-                name: light.modelData.symbol
-                size: 7
-                color: Design.windowButtonGlyph
-            }
-            TapHandler {
-                gesturePolicy: TapHandler.ReleaseWithinBounds
-                onTapped: {
-                    const w = buttons.window
-                    if (light.modelData.action === "close") w.close()
-                    else if (light.modelData.action === "minimize") w.showMinimized()
-                    else if (w.visibility === Window.Maximized) w.showNormal()
-                    else w.showMaximized()
-                }
-            }
+    Light {
+        objectName: "closeButton"
+        tint: Design.closeButton
+        symbol: "xmark"
+        onTapped: buttons.window.close()
+    }
+    Light {
+        objectName: "minimizeButton"
+        tint: Design.minimizeButton
+        symbol: "minus"
+        onTapped: buttons.window.showMinimized()
+    }
+    // Zoom fills the screen, and a second zoom brings the window back to its size.
+    Light {
+        objectName: "zoomButton"
+        tint: Design.zoomButton
+        symbol: "plus"
+        onTapped: buttons.window.visibility === Window.Maximized ? buttons.window.showNormal()
+                                                                 : buttons.window.showMaximized()
+    }
+
+    component Light: Rectangle {
+        id: light
+        required property color tint
+        required property string symbol
+        signal tapped()
+        width: 12
+        height: 12
+        radius: 6
+        color: buttons.window.active ? light.tint : Design.hairlineStrong
+        border.width: 0.5
+        border.color: Design.windowButtonEdge
+        SymbolIcon {
+            anchors.centerIn: parent
+            visible: buttons.hovered
+            name: light.symbol
+            size: 7
+            color: Design.windowButtonGlyph
+        }
+        TapHandler {
+            gesturePolicy: TapHandler.ReleaseWithinBounds
+            onTapped: light.tapped()
         }
     }
 }
