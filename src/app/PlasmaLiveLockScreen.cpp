@@ -10,12 +10,12 @@ using desktop::PlasmaWallpaper;
 
 PlasmaLiveLockScreen::PlasmaLiveLockScreen(desktop::KScreenLockerConfig& locker,
                                            const desktop::PlasmaShell& shell,
-                                           std::function<QUrl(const QUrl&)> posterFor,
+                                           std::function<QCoro::Task<QUrl>(QUrl)> posterFor,
                                            std::function<Result<void>()> ensurePlugin)
     : locker_(locker), shell_(shell), posterFor_(std::move(posterFor)),
       ensurePlugin_(std::move(ensurePlugin)) {}
 
-Result<void> PlasmaLiveLockScreen::show(const QUrl& movie) {
+Result<QString> PlasmaLiveLockScreen::check(const QUrl& movie) const {
     const QFileInfo file(movie.toLocalFile());
     if (!movie.isLocalFile() || !file.isFile() || !file.isReadable())
         return Error::platform(QStringLiteral("There is no readable movie at %1.")
@@ -28,26 +28,43 @@ Result<void> PlasmaLiveLockScreen::show(const QUrl& movie) {
                                               "Plindo can read.")
                                    .arg(file.fileName()));
     if (const Result<void> plugin = ensurePlugin_(); !plugin)
-        return plugin;
+        return plugin.error();
     if (const QString away = shell_.problem(); !away.isEmpty())
         return Error::platform(away);
-    return locker_.write(PlasmaWallpaper::video(QUrl::fromLocalFile(file.absoluteFilePath()),
-                                                posterFor_ ? posterFor_(movie) : QUrl()));
+    return file.absoluteFilePath();
+}
+
+QCoro::Task<Result<QUrl>> PlasmaLiveLockScreen::show(QUrl movie) {
+    const Result<QString> file = check(movie);
+    if (!file) {
+        const Error error = file.error();
+        co_return error;
+    }
+    const QUrl kept = QUrl::fromLocalFile(file.value());
+    // The movie opened and decoded above, so its poster comes quickly.
+    QUrl poster;
+    if (posterFor_) {
+        QCoro::Task<QUrl> making = posterFor_(kept);
+        poster = co_await making;
+    }
+    if (const Result<void> written = locker_.write(PlasmaWallpaper::video(kept, poster));
+        !written) {
+        const Error error = written.error();
+        co_return error;
+    }
+    co_return kept;
 }
 
 QCoro::Task<Result<QUrl>> PlasmaLiveLockScreen::setLiveLockScreen(QUrl videoURL,
                                                                   std::optional<QString>) {
-    const Result<void> shown = show(videoURL);
-    if (!shown) {
-        const Error error = shown.error();
-        co_return error;
-    }
-    const QUrl kept = QUrl::fromLocalFile(QFileInfo(videoURL.toLocalFile()).absoluteFilePath());
+    QCoro::Task<Result<QUrl>> showing = show(std::move(videoURL));
+    const Result<QUrl> kept = co_await showing;
     co_return kept;
 }
 
 QCoro::Task<Result<std::optional<QUrl>>> PlasmaLiveLockScreen::reactivateAerial(QUrl url) {
-    const Result<void> shown = show(url);
+    QCoro::Task<Result<QUrl>> showing = show(url);
+    const Result<QUrl> shown = co_await showing;
     if (!shown) {
         const Error error = shown.error();
         co_return error;

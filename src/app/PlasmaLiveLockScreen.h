@@ -15,10 +15,10 @@ namespace plindo {
 // plasmashell is away (the desktop side could not follow). Main thread.
 class PlasmaLiveLockScreen : public LiveLockScreen {
 public:
-    // `posterFor` gives the still the plugin shows while the movie loads (an empty URL for none);
-    // `ensurePlugin` makes sure Plasma loads this build's plugin.
+    // `posterFor` gives the still the plugin shows while the movie loads, making it when there is
+    // none yet (an empty URL for none); `ensurePlugin` makes sure Plasma loads this build's plugin.
     PlasmaLiveLockScreen(desktop::KScreenLockerConfig& locker, const desktop::PlasmaShell& shell,
-                         std::function<QUrl(const QUrl&)> posterFor,
+                         std::function<QCoro::Task<QUrl>(QUrl movie)> posterFor,
                          std::function<Result<void>()> ensurePlugin);
 
     QCoro::Task<Result<QUrl>> setLiveLockScreen(QUrl videoURL,
@@ -26,11 +26,14 @@ public:
     QCoro::Task<Result<std::optional<QUrl>>> reactivateAerial(QUrl url) override;
 
 private:
-    Result<void> show(const QUrl& movie);
+    // Whether `movie` can go on the locker now: the movie's file when it can.
+    Result<QString> check(const QUrl& movie) const;
+    // Puts `movie` with its poster on the locker, the movie as its absolute file.
+    QCoro::Task<Result<QUrl>> show(QUrl movie);
 
     desktop::KScreenLockerConfig& locker_;
     const desktop::PlasmaShell& shell_;
-    std::function<QUrl(const QUrl&)> posterFor_;
+    std::function<QCoro::Task<QUrl>(QUrl)> posterFor_;
     std::function<Result<void>()> ensurePlugin_;
 };
 

@@ -196,7 +196,8 @@ struct PlindoApp::Parts {
             liveLockScreen = live.get();
         } else if (plasmaLocker) {
             plasmaLive = std::make_unique<PlasmaLiveLockScreen>(
-                *plasmaLocker, *plasmaShell, [this](const QUrl& movie) { return posterOf(movie); },
+                *plasmaLocker, *plasmaShell,
+                [this](QUrl movie) { return posterOf(std::move(movie)); },
                 [] { return ensurePlasmaPlugin(); });
             liveLockScreen = plasmaLive.get();
         }
@@ -356,19 +357,25 @@ struct PlindoApp::Parts {
         plasmaDesktops = std::make_unique<PlasmaDesktops>(*plasmaShell, xdg.configHome());
         canvasWindows = std::make_unique<PlasmaCanvasWindowFactory>(
             *plasmaDesktops, xdg.cacheDirectory() + QStringLiteral("/Plasma"),
-            [this](const QUrl& movie) { return posterOf(movie); }, &ensurePlasmaPlugin);
+            [this](QUrl movie) { return posterOf(std::move(movie)); }, &ensurePlasmaPlugin);
         auto pictures =
             std::make_unique<PlasmaDesktopPictures>(*plasmaLocker, *plasmaDesktops, bus);
         plasmaPictures = pictures.get();
         return pictures;
     }
 
-    // The poster frame the catalog keeps for a movie, when there is one.
-    QUrl posterOf(const QUrl& movie) const {
-        if (!switcher)
-            return {};
-        const QUrl poster = switcher->cachedPoster(movie);
-        return QFileInfo::exists(poster.toLocalFile()) ? poster : QUrl();
+    // The poster frame the catalog keeps for a movie, made on the thread pool when there is none
+    // yet: the window's preview makes one too, but a movie applied while the window was never
+    // shown (from the command line, or at a login start with the window hidden) has none.
+    // Empty when none can be made.
+    QCoro::Task<QUrl> posterOf(QUrl movie) const {
+        if (!catalog || !movie.isLocalFile())
+            co_return QUrl();
+        QCoro::Task<std::optional<QUrl>> making =
+            catalog->posterFrame(movie, QFileInfo(movie.path()).completeBaseName());
+        const std::optional<QUrl> poster = co_await making;
+        const QUrl still = poster.value_or(QUrl());
+        co_return still;
     }
 
     // The lock side of Plasma's outside changes; the desktop side goes through the switcher's

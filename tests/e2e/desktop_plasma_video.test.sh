@@ -34,6 +34,20 @@ start_desktop_app
 out=$(plindo apply --desktop "$WORK/clip.mp4" --lock "$WORK/lock.png") || fail "apply failed: $out"
 [ "$(locker Image)" = "org.kde.image file://$WORK/lock.png" ] || fail "the locker shows $(locker Image)"
 wait_for 30 playing || fail "Plasma's desktop does not play the movie"
+# The app started at login with its window hidden, so no preview made the movie's poster; the
+# containments get it all the same, a picture of the movie's own size.
+desktop_entry() {
+    qdbus org.kde.plasmashell /PlasmaShell org.kde.PlasmaShell.evaluateScript "var d = desktops()[0];
+d.currentConfigGroup = ['Wallpaper', 'com.plindo.video', 'General']; print(d.readConfig('$1', ''));"
+}
+poster_on() {
+    local poster
+    poster=$(desktop_entry Poster)
+    [ -n "$poster" ] && [ "$(identify -format '%m %wx%h' "${poster#file://}" 2>/dev/null)" = "PNG 640x400" ]
+}
+wait_for 25 poster_on || fail "the movie's poster did not reach Plasma's desktop: '$(desktop_entry Poster)'"
+[ "$(desktop_entry Movie)" = "file://$WORK/clip.mp4" ] || fail "the desktop's movie is $(desktop_entry Movie)"
+wait_for 10 playing || fail "Plasma's desktop stopped playing the movie when its poster came"
 for n in $(seq 20); do
     shot "$WORK/loop.png" && ! dark "$WORK/loop.png" || fail "screenshot $n across the loop points is black"
 done

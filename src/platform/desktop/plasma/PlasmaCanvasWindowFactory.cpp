@@ -28,7 +28,7 @@ private:
 } // namespace
 
 PlasmaCanvasWindowFactory::PlasmaCanvasWindowFactory(
-    PlasmaDesktops& desktops, QString folder, std::function<QUrl(const QUrl&)> posterFor,
+    PlasmaDesktops& desktops, QString folder, std::function<QCoro::Task<QUrl>(QUrl)> posterFor,
     std::function<Result<void>()> ensureVideoPlugin)
     : desktops_(desktops), folder_(std::move(folder)), posterFor_(std::move(posterFor)),
       ensureVideoPlugin_(std::move(ensureVideoPlugin)) {}
@@ -67,6 +67,26 @@ Result<QString> PlasmaCanvasWindowFactory::savedPicture(const QImage& image) {
     return path;
 }
 
+QCoro::Task<void> PlasmaCanvasWindowFactory::showMovie(QUrl movie) {
+    const quint64 shown = ++*shows_;
+    if (!posterFor_) {
+        show(PlasmaWallpaper::video(movie));
+        co_return;
+    }
+    const std::weak_ptr<quint64> shows = shows_;
+    QCoro::Task<QUrl> poster = posterFor_(movie);
+    // A poster is made from the movie's frames on the thread pool, which may take long for a
+    // damaged file; the movie does not wait for it.
+    const bool waiting = !poster.isReady();
+    if (waiting)
+        show(PlasmaWallpaper::video(movie));
+    const QUrl still = co_await poster;
+    const std::shared_ptr<quint64> now = shows.lock();
+    if (!now || *now != shown || (waiting && still.isEmpty()))
+        co_return;
+    show(PlasmaWallpaper::video(movie, still));
+}
+
 void PlasmaCanvasWindowFactory::show(const PlasmaWallpaper& wallpaper) {
     if (wallpaper.plugin == PlasmaWallpaper::videoPlugin && ensureVideoPlugin_)
         if (const Result<void> plugin = ensureVideoPlugin_(); !plugin) {
@@ -85,6 +105,7 @@ void PlasmaCanvasWindowFactory::report(const Result<void>& result) {
 
 std::unique_ptr<CanvasWindow> PlasmaCanvasWindowFactory::createImageWindow(const Display& display,
                                                                            const QImage& image) {
+    ++*shows_;
     const Result<QString> file = savedPicture(image);
     if (file)
         show(PlasmaWallpaper::picture(QUrl::fromLocalFile(file.value())));
@@ -99,8 +120,7 @@ PlasmaCanvasWindowFactory::createVideoWindow(const Display& display, CanvasVideo
 }
 
 std::unique_ptr<CanvasVideoPlayer> PlasmaCanvasWindowFactory::createVideoPlayer(const QUrl& url) {
-    return std::make_unique<ContainmentPlayer>(
-        [this, url] { show(PlasmaWallpaper::video(url, posterFor_ ? posterFor_(url) : QUrl())); });
+    return std::make_unique<ContainmentPlayer>([this, url] { showMovie(url); });
 }
 
 } // namespace plindo::desktop

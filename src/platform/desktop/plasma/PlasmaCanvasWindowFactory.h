@@ -4,7 +4,9 @@
 #include "platform/desktop/NoCanvasWindowFactory.h"
 #include "platform/desktop/plasma/PlasmaDesktops.h"
 
+#include <QCoro/QCoroTask>
 #include <functional>
+#include <memory>
 
 namespace plindo::desktop {
 
@@ -24,10 +26,11 @@ namespace plindo::desktop {
 // them. Main thread.
 class PlasmaCanvasWindowFactory : public CanvasWindowFactory {
 public:
-    // `posterFor` gives the still to show while a movie loads (an empty URL for none);
-    // `ensureVideoPlugin` makes sure Plasma loads Plindo's movie wallpaper before one is shown.
+    // `posterFor` gives the still to show while a movie loads, making it when there is none yet
+    // (an empty URL for none); `ensureVideoPlugin` makes sure Plasma loads Plindo's movie
+    // wallpaper before one is shown.
     PlasmaCanvasWindowFactory(PlasmaDesktops& desktops, QString folder,
-                              std::function<QUrl(const QUrl& movie)> posterFor,
+                              std::function<QCoro::Task<QUrl>(QUrl movie)> posterFor,
                               std::function<Result<void>()> ensureVideoPlugin);
 
     std::unique_ptr<CanvasWindow> createImageWindow(const Display& display,
@@ -40,6 +43,9 @@ public:
     Result<QString> savedPicture(const QImage& image);
 
 private:
+    // Shows `movie` with its poster: at once when the poster is at hand; otherwise the movie goes
+    // on now and the poster follows once made, unless something else was shown meanwhile.
+    QCoro::Task<void> showMovie(QUrl movie);
     void show(const PlasmaWallpaper& wallpaper);
     void report(const Result<void>& result);
 
@@ -48,9 +54,12 @@ private:
     // containments behind them draw.
     NoCanvasWindowFactory displays_;
     QString folder_;
-    std::function<QUrl(const QUrl&)> posterFor_;
+    std::function<QCoro::Task<QUrl>(QUrl)> posterFor_;
     std::function<Result<void>()> ensureVideoPlugin_;
     QString lastError_;
+    // Counts what was shown, so that a poster made late never brings back a movie replaced
+    // meanwhile; held weakly by the poster's wait, which ends quietly once the factory is gone.
+    std::shared_ptr<quint64> shows_ = std::make_shared<quint64>(0);
 };
 
 } // namespace plindo::desktop

@@ -1,15 +1,19 @@
 #include "platform/desktop/plasma/PlasmaDesktopPictures.h"
 
 #include "StandInDesktops.h"
+#include "platform/desktop/plasma/PlasmaCanvasWindowFactory.h"
 #include "platform/desktop/plasma/PlasmaScript.h"
+#include "support/Await.h"
 #include "support/FakeKConfigTools.h"
 #include "support/PrivateBus.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QFile>
 #include <QMutex>
+#include <QPromise>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -218,6 +222,81 @@ TEST_F(PlasmaDesktopPicturesTest, RefusesWhatWouldLeaveHalfAPair) {
     EXPECT_TRUE(away.error().localizedDescription().contains("plasmashell"));
     EXPECT_TRUE(tools.writes.isEmpty());
     EXPECT_FALSE(desktops->show(PlasmaWallpaper::picture(lock)).ok());
+}
+
+// A poster the app has at hand, and one it makes from the movie on the thread pool, which
+// arrives when the test says.
+QCoro::Task<QUrl> posterAtHand(QUrl poster) {
+    co_return poster;
+}
+QCoro::Task<QUrl> posterMade(QFuture<QUrl> making, std::shared_ptr<bool> arrived) {
+    const QUrl poster = co_await making;
+    *arrived = true;
+    co_return poster;
+}
+
+// The desktop containments get a movie's poster with the movie when it is at hand, and as soon as
+// it is made when it is not (a movie applied while the window that makes posters was never
+// shown); a poster made after something else went on, or after the canvas went, changes nothing.
+TEST_F(PlasmaDesktopPicturesTest, AMoviesPosterGoesOnWithItOrOnceMade) {
+    const QUrl movie = QUrl::fromLocalFile("/m/waves.mp4");
+    const QUrl poster = QUrl::fromLocalFile("/p/waves-poster.png");
+    bool atHand = true;
+    std::optional<QPromise<QUrl>> making;
+    auto arrived = std::make_shared<bool>(false);
+    auto factory = std::make_unique<PlasmaCanvasWindowFactory>(
+        *desktops, config.filePath("Plasma"),
+        [&](QUrl) {
+            if (atHand)
+                return posterAtHand(poster);
+            making.emplace();
+            making->start();
+            *arrived = false;
+            return posterMade(making->future(), arrived);
+        },
+        nullptr);
+    const auto shows = [&](const QUrl& shownMovie, const QUrl& shownPoster) {
+        for (int n : {0, 1})
+            if (shell.look(n, "plugin") != PlasmaWallpaper::videoPlugin ||
+                shell.look(n, "Movie") != shownMovie.toString() ||
+                shell.look(n, "Poster") != shownPoster.toString())
+                return false;
+        return true;
+    };
+    const auto arrives = [&](const QUrl& made) {
+        making->addResult(made);
+        making->finish();
+        ASSERT_TRUE(test::waitUntil([&] { return *arrived; }));
+        QCoreApplication::processEvents();
+    };
+
+    factory->createVideoPlayer(movie)->play();
+    EXPECT_TRUE(shows(movie, poster)) << "at hand: with the movie";
+
+    atHand = false;
+    factory->createVideoPlayer(movie)->play();
+    EXPECT_TRUE(shows(movie, {})) << "being made: the movie does not wait";
+    arrives(poster);
+    EXPECT_TRUE(shows(movie, poster)) << "made: it follows";
+
+    // None could be made: the movie stays, without a poster.
+    const QUrl other = QUrl::fromLocalFile("/m/other.mp4");
+    factory->createVideoPlayer(other)->play();
+    arrives({});
+    EXPECT_TRUE(shows(other, {}));
+
+    // A picture went on while the poster was being made: it stays.
+    factory->createVideoPlayer(movie)->play();
+    factory->createImageWindow(display, QImage());
+    arrives(poster);
+    EXPECT_EQ(shell.look(0, "plugin"), PlasmaWallpaper::imagePlugin);
+    EXPECT_EQ(shell.look(1, "plugin"), PlasmaWallpaper::imagePlugin);
+
+    // The canvas went (Plindo quits) while the poster was being made.
+    factory->createVideoPlayer(movie)->play();
+    factory.reset();
+    arrives(poster);
+    EXPECT_TRUE(shows(movie, {}));
 }
 
 } // namespace
