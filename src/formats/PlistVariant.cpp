@@ -183,6 +183,22 @@ plist_t newNode(const QVariant& value, int depth) {
     }
 }
 
+// What one of libplist's writers made of `node`, copied out and freed by its own release call;
+// nothing when it wrote nothing.
+template <typename Write, typename Release>
+std::optional<QByteArray> written(plist_t node, Write write, Release release) {
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    write(node, &bytes, &length);
+    if (!bytes)
+        return std::nullopt;
+    std::optional<QByteArray> result;
+    if (length > 0)
+        result.emplace(bytes, qsizetype(length));
+    release(bytes);
+    return result;
+}
+
 } // namespace
 
 std::optional<QVariant> PlistVariant::toVariant(plist_t node) {
@@ -204,25 +220,11 @@ PlistHandle PlistVariant::readBinary(const QByteArray& data, int maximumDepth) {
 }
 
 std::optional<QByteArray> PlistVariant::binary(plist_t node) {
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(node, &bytes, &length);
-    if (!bytes || length == 0)
-        return std::nullopt;
-    QByteArray result(bytes, qsizetype(length));
-    plist_to_bin_free(bytes);
-    return result;
+    return written(node, plist_to_bin, plist_to_bin_free);
 }
 
 std::optional<QByteArray> PlistVariant::xml(plist_t node) {
-    char* text = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(node, &text, &length);
-    if (!text || length == 0)
-        return std::nullopt;
-    QByteArray result(text, qsizetype(length));
-    plist_to_xml_free(text);
-    return result;
+    return written(node, plist_to_xml, plist_to_xml_free);
 }
 
 } // namespace plindo

@@ -33,6 +33,13 @@ bool sameFile(const QUrl& chosen, const std::optional<QUrl>& saved) {
     return DropResolver::standardizedFileURL(chosen) == DropResolver::standardizedFileURL(*saved);
 }
 
+// The window's toast after a successful apply: a video lock screen is called out, since it plays
+// only there. (The command line prints the system's own applied message instead.)
+QString appliedToast(const QUrl& login) {
+    return WallpaperViewportModel::isVideoURL(login) ? QStringLiteral("Your live lock screen is on")
+                                                     : QStringLiteral("Both wallpapers are set");
+}
+
 } // namespace
 
 ContentViewModel::ContentViewModel(Platform& platform, PairBackend& pair, ShellServices& shell,
@@ -199,11 +206,6 @@ void ContentViewModel::postApplyCommand() {
         platform_.notifications->post(Notifications::setWallpapers);
 }
 
-QString ContentViewModel::appliedMessage(const QUrl& login) {
-    return WallpaperViewportModel::isVideoURL(login) ? QStringLiteral("Your live lock screen is on")
-                                                     : QStringLiteral("Both wallpapers are set");
-}
-
 void ContentViewModel::applyWallpapers() {
     if (desktopImage_.isEmpty() || loginImage_.isEmpty())
         return;
@@ -219,7 +221,7 @@ QCoro::Task<void> ContentViewModel::runApply(QUrl desktop, QUrl login) {
         co_return;
     if (result) {
         shell_.reassertMainWindowIfVisible();
-        showToast(appliedMessage(login));
+        showToast(appliedToast(login));
     } else {
         setAlert(applyFailedTitle, result.error().localizedDescription());
     }

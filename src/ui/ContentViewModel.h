@@ -76,8 +76,6 @@ public:
     static constexpr int toastMilliseconds = ToastTimer::milliseconds;
     static inline const QString fallbackVersion = QStringLiteral("1.0.3");
     static inline const QString applyFailedTitle = QStringLiteral("Couldn't apply your wallpapers");
-    // What a successful apply says: a video lock screen is called out, since it plays only there.
-    static QString appliedMessage(const QUrl& login);
     static inline const QString loginItemFailedTitle =
         QStringLiteral("Couldn't turn on Launch at Login");
 
