@@ -15,23 +15,29 @@ PlasmaLiveLockScreen::PlasmaLiveLockScreen(desktop::KScreenLockerConfig& locker,
     : locker_(locker), shell_(shell), posterFor_(std::move(posterFor)),
       ensurePlugin_(std::move(ensurePlugin)) {}
 
-Result<QString> PlasmaLiveLockScreen::check(const QUrl& movie) const {
+Result<QString> PlasmaLiveLockScreen::playableMovie(const QUrl& movie, const QString& side) {
     const QFileInfo file(movie.toLocalFile());
     if (!movie.isLocalFile() || !file.isFile() || !file.isReadable())
         return Error::platform(QStringLiteral("There is no readable movie at %1.")
                                    .arg(movie.isLocalFile() ? file.filePath() : movie.toString()));
     // The plugin shows only its poster for a file it cannot play; one that does not even open
-    // and start decoding here is turned down before the locker is touched.
+    // and start decoding here is turned down before Plasma is touched.
     MovieReader reader;
     if (reader.open(file.absoluteFilePath()) || reader.startDecoding())
-        return Error::platform(QStringLiteral("The lock screen can't play %1: it isn't a movie "
-                                              "Plindo can read.")
-                                   .arg(file.fileName()));
+        return Error::platform(QStringLiteral("%1 can't play %2: it isn't a movie Plindo can read.")
+                                   .arg(side, file.fileName()));
+    return file.absoluteFilePath();
+}
+
+Result<QString> PlasmaLiveLockScreen::check(const QUrl& movie) const {
+    const Result<QString> file = playableMovie(movie, QStringLiteral("The lock screen"));
+    if (!file)
+        return file.error();
     if (const Result<void> plugin = ensurePlugin_(); !plugin)
         return plugin.error();
     if (const QString away = shell_.problem(); !away.isEmpty())
         return Error::platform(away);
-    return file.absoluteFilePath();
+    return file;
 }
 
 QCoro::Task<Result<QUrl>> PlasmaLiveLockScreen::show(QUrl movie) {

@@ -21,6 +21,10 @@ public:
                          std::function<QCoro::Task<QUrl>(QUrl movie)> posterFor,
                          std::function<Result<void>()> ensurePlugin);
 
+    // The movie's absolute path when it is a local movie Plindo can open and decode; otherwise the
+    // error, naming `side` ("The desktop", "The lock screen") as the one that can't play it.
+    static Result<QString> playableMovie(const QUrl& movie, const QString& side);
+
     QCoro::Task<Result<QUrl>> setLiveLockScreen(QUrl videoURL,
                                                 std::optional<QString> name) override;
     QCoro::Task<Result<std::optional<QUrl>>> reactivateAerial(QUrl url) override;

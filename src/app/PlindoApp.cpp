@@ -355,9 +355,25 @@ struct PlindoApp::Parts {
         plasmaShell = std::make_unique<PlasmaShell>(bus);
         plasmaLocker = std::make_unique<KScreenLockerConfig>(*tools, xdg.configHome(), bus);
         plasmaDesktops = std::make_unique<PlasmaDesktops>(*plasmaShell, xdg.configHome());
+        PlasmaCanvasWindowFactory::Hooks hooks;
+        hooks.posterFor = [this](QUrl movie) { return posterOf(std::move(movie)); };
+        hooks.ensureVideoPlugin = &ensurePlasmaPlugin;
+        hooks.checkMovie = [](const QUrl& movie) -> Result<void> {
+            const Result<QString> playable =
+                PlasmaLiveLockScreen::playableMovie(movie, QStringLiteral("The desktop"));
+            if (!playable)
+                return playable.error();
+            return Result<void>::success();
+        };
+        // Decoded as the canvas decodes it, so the picture handed over at an apply is the one
+        // its windows show afterwards.
+        hooks.decodePicture = [this](const QUrl& picture) {
+            return WallpaperImageStore::decodeDownsampledImage(picture.toLocalFile(),
+                                                               switcher->canvas().decodeSize());
+        };
         canvasWindows = std::make_unique<PlasmaCanvasWindowFactory>(
-            *plasmaDesktops, xdg.cacheDirectory() + QStringLiteral("/Plasma"),
-            [this](QUrl movie) { return posterOf(std::move(movie)); }, &ensurePlasmaPlugin);
+            *plasmaDesktops, *plasmaLocker, xdg.cacheDirectory() + QStringLiteral("/Plasma"),
+            std::move(hooks));
         auto pictures =
             std::make_unique<PlasmaDesktopPictures>(*plasmaLocker, *plasmaDesktops, bus);
         plasmaPictures = pictures.get();
@@ -534,7 +550,7 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
             QDBusServiceWatcher::WatchForOwnerChange, p.mainWindow->model());
         QObject::connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, p.mainWindow->model(),
                          [&p] {
-                             p.hostNotice = p.plasmaShell->problem();
+                             p.hostNotice = p.plasmaPictures->problem();
                              p.refreshSessionNotice();
                          });
     }

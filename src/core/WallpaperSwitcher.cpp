@@ -38,8 +38,9 @@ WallpaperSwitcher::WallpaperSwitcher(Platform& platform, CanvasWindowFactory& wi
                                      ImageLoading& images, LiveLockScreen* liveLockScreen,
                                      PosterLocation posters, QObject* parent)
     : QObject(parent), platform_(platform), service_(platform), live_(liveLockScreen),
-      posters_(std::move(posters)), canvas_(std::make_unique<DesktopCanvas>(
-                                        *platform.screens, windows, images, platform.visibility)) {
+      posters_(std::move(posters)), windows_(windows),
+      canvas_(std::make_unique<DesktopCanvas>(*platform.screens, windows, images,
+                                              platform.visibility)) {
     load();
 }
 
@@ -175,16 +176,23 @@ QCoro::Task<Result<QString>> WallpaperSwitcher::applyAndArm(std::optional<Deskto
         }
     }
 
+    if (login->isVideo() && !live_)
+        co_return Error::platform(
+            QStringLiteral("Live lock screens are not available on this system."));
+    // A session that draws its own desktop takes the desktop choice first; when it can't, neither
+    // side changes, and when the lock side then fails, it gets its previous desktop back.
+    if (const Result<void> handed = windows_.handOver(desktop->url(), desktop->isVideo()); !handed)
+        co_return handed.error();
     QPointer<WallpaperSwitcher> self(this);
     if (login->isVideo()) {
-        if (!live_)
-            co_return Error::platform(
-                QStringLiteral("Live lock screens are not available on this system."));
         // Named tasks only: g++ 12 destroys some temporaries of a co_await expression twice.
         QCoro::Task<Result<QUrl>> task = live_->setLiveLockScreen(login->url(), std::nullopt);
         Result<QUrl> registered = co_await std::move(task);
-        if (!registered)
+        if (!registered) {
+            if (self)
+                windows_.takeBack();
             co_return registered.error();
+        }
         if (!self)
             co_return Error::platform(QStringLiteral("Plindo is quitting."));
         const QUrl copy = registered.value();
@@ -195,8 +203,11 @@ QCoro::Task<Result<QString>> WallpaperSwitcher::applyAndArm(std::optional<Deskto
 
     QCoro::Task<Result<QString>> task = service_.apply(login->url(), legacyInstall);
     Result<QString> message = co_await std::move(task);
-    if (!message)
+    if (!message) {
+        if (self)
+            windows_.takeBack();
         co_return message.error();
+    }
     if (!self)
         co_return Error::platform(QStringLiteral("Plindo is quitting."));
     arm(*desktop, *login);

@@ -135,6 +135,7 @@ private:
     LiveLockScreen* live_;
     PosterLocation posters_;
 
+    CanvasWindowFactory& windows_;
     std::unique_ptr<DesktopCanvas> canvas_;
     bool isPaused_ = false;
     std::optional<DesktopSource> desktopSource_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Result.h"
 #include "platform/Screens.h"
 
 #include <QImage>
@@ -54,6 +55,20 @@ public:
                                                             CanvasVideoPlayer& player) = 0;
     // A muted, looping player for the video at `url`; it does not start until `play()`.
     virtual std::unique_ptr<CanvasVideoPlayer> createVideoPlayer(const QUrl& url) = 0;
+
+    // Where the session draws its own desktop and the factory hands the choice over to it (KDE
+    // Plasma), that can fail, and an apply must not change the lock side then. An apply calls
+    // `handOver` with the desktop choice (`video` for a movie) before it changes the lock side:
+    // the factory gives it to the session now, or changes nothing and says why it can't. When
+    // the lock side then fails, `takeBack` puts back what the session showed before. The windows
+    // made afterwards show the same choice as usual. A factory whose windows draw the
+    // desktop themselves has nothing to hand over.
+    virtual Result<void> handOver(const QUrl& url, bool video) {
+        (void)url;
+        (void)video;
+        return Result<void>::success();
+    }
+    virtual void takeBack() {}
 };
 
 } // namespace plindo

@@ -387,6 +387,64 @@ TEST(WallpaperSwitcherApply, RefusingDisplayStopsTheLoopAndKeepsThePreviousPair)
     EXPECT_EQ(int(h.windows.windows.size()), windowsBefore + 1);
 }
 
+TEST(WallpaperSwitcherApply, TheDesktopIsHandedOverFirstAndTakenBackWhenTheLockSideFails) {
+    enum class Lock { image, refusedImage, video, refusedVideo };
+    const struct {
+        const char* name;
+        bool handOverRefused;
+        Lock lock;
+        bool applied;
+        int takeBacks;
+    } cases[] = {
+        {"the desktop refused", true, Lock::image, false, 0},
+        {"the desktop refused, lock video", true, Lock::video, false, 0},
+        {"image lock screen", false, Lock::image, true, 0},
+        {"video lock screen", false, Lock::video, true, 0},
+        {"the display refuses the lock picture", false, Lock::refusedImage, false, 1},
+        {"the live lock screen fails", false, Lock::refusedVideo, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwitcherHarness h;
+        const QUrl desktop = h.image("desktop.png");
+        const QUrl login = h.image("login.png");
+        h.save(desktop, "image", login, "image");
+        WallpaperSwitcher& s = h.make();
+        h.p.desktopPictures.clearCalls();
+        if (c.handOverRefused)
+            h.windows.handOverAnswer = Error::platform("Plasma's desktop refused Plindo's change.");
+        if (c.lock == Lock::refusedImage)
+            h.p.desktopPictures.refusing.insert(1);
+        if (c.lock == Lock::refusedVideo)
+            h.live.setResult = Error::platform("The lock screen can't play clip.mov.");
+        const bool video = c.lock == Lock::video || c.lock == Lock::refusedVideo;
+        const QUrl movie = h.file("movie.mov");
+        const QUrl newDesktop = h.file("new.mov");
+        auto result = await(s.applyAndArm(DesktopSource::video(newDesktop),
+                                          video ? LoginSource::video(movie)
+                                                : LoginSource::image(h.image("new-login.png"))));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->ok(), c.applied);
+        ASSERT_EQ(h.windows.handOvers.size(), 1);
+        EXPECT_EQ(h.windows.handOvers[0], qMakePair(newDesktop, true));
+        EXPECT_EQ(h.windows.takeBacks, c.takeBacks);
+        if (c.handOverRefused) {
+            EXPECT_EQ(result->error().localizedDescription(),
+                      "Plasma's desktop refused Plindo's change.");
+            // The lock side was never asked.
+            EXPECT_TRUE(h.p.desktopPictures.calls().isEmpty());
+            EXPECT_TRUE(h.live.setCalls.isEmpty());
+        }
+        if (!c.applied) {
+            EXPECT_EQ(h.saved("PlindoDesktopImagePath"), desktop.toLocalFile());
+            EXPECT_EQ(*s.canvas().content(), DesktopSource::image(desktop));
+            EXPECT_EQ(h.stateChangedCount(), 0);
+        } else {
+            EXPECT_EQ(*s.canvas().content(), DesktopSource::video(newDesktop));
+        }
+    }
+}
+
 TEST(WallpaperSwitcherApply, MessagesByVersionAndLegacyInstall) {
     struct Case {
         int major;

@@ -114,6 +114,12 @@ public:
         return std::make_unique<Player>(record);
     }
 
+    Result<void> handOver(const QUrl& url, bool video) override {
+        handOvers.append({url, video});
+        return handOverAnswer;
+    }
+    void takeBack() override { ++takeBacks; }
+
     // The windows that exist and are on screen now, in creation order.
     QList<std::shared_ptr<WindowRecord>> visibleWindows() const {
         QList<std::shared_ptr<WindowRecord>> result;
@@ -132,6 +138,9 @@ public:
 
     QList<std::shared_ptr<WindowRecord>> windows; // every window ever made
     QList<std::shared_ptr<PlayerRecord>> players; // every player ever made
+    QList<QPair<QUrl, bool>> handOvers;           // every hand-over: the choice, and if a movie
+    Result<void> handOverAnswer = Result<void>::success();
+    int takeBacks = 0;
 };
 
 } // namespace plindo::test

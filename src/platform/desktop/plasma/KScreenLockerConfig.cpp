@@ -113,6 +113,18 @@ std::optional<QUrl> KScreenLockerConfig::outsideChoice() const {
     return current->shownFile();
 }
 
+QString KScreenLockerConfig::problem() {
+    QMutexLocker lock(&mutex_);
+    for (const QString& tool : {readTool, writeTool}) {
+        const Result<ToolOutput> help = tools_.run(tool, {QStringLiteral("--help")});
+        if (!help)
+            return missingTool(tool).localizedDescription();
+        if (tool == writeTool)
+            toolNotifies_ = help->standardOutput.contains("--notify");
+    }
+    return {};
+}
+
 Result<void> KScreenLockerConfig::write(const PlasmaWallpaper& wallpaper) {
     QMutexLocker lock(&mutex_);
     const Result<PlasmaWallpaper> current = readLocked();
@@ -122,13 +134,22 @@ Result<void> KScreenLockerConfig::write(const PlasmaWallpaper& wallpaper) {
     }
     const QStringList general = generalOf(wallpaper.plugin);
     QStringList keys;
+    const auto failed = [&](const Result<void>& written) {
+        // The locker still draws its previous plugin; when that is this plugin, its entries were
+        // just changed and go back as they were.
+        if (!keys.isEmpty() && current && current->plugin == wallpaper.plugin)
+            for (const auto& [key, value] : current->entries())
+                (void)writeEntry(general, key, value);
+        cached_.reset();
+        return written;
+    };
     for (const auto& [key, value] : wallpaper.entries()) {
         if (Result<void> written = writeEntry(general, key, value); !written)
-            return written;
+            return failed(written);
         keys << key;
     }
     if (Result<void> written = writeEntry(greeter, pluginKey, wallpaper.plugin); !written)
-        return written;
+        return failed(written);
     written_ = wallpaper;
     cached_.reset();
     if (!toolNotifies()) {

@@ -14,15 +14,16 @@ namespace plindo::desktop {
 // The wallpaper of Plasma's screen locker, kept in "kscreenlockerrc": [Greeter] WallpaperPlugin and
 // the plugin's entries in [Greeter][Wallpaper][<plugin>][General]. Read and written only through
 // KDE's own tools (kreadconfig5, kwriteconfig5, arguments as a list, no shell), never by editing
-// the file behind KConfig's back. Writers are told through `org.kde.kconfig.notify`: with
-// kwriteconfig5's --notify where it has one, else by sending the same signal. The locker has one
-// wallpaper for every display.
+// the file behind KConfig's back. The tools are looked up on PATH, as the session finds KDE's tools
+// (their folder differs between distributions). Writers are told through `org.kde.kconfig.notify`:
+// with kwriteconfig5's --notify where it has one, else by sending the same signal. The locker has
+// one wallpaper for every display.
 //
 // Safe from any thread: reads and writes are serialised by one mutex.
 class KScreenLockerConfig {
 public:
-    static inline const QString readTool = QStringLiteral("/usr/bin/kreadconfig5");
-    static inline const QString writeTool = QStringLiteral("/usr/bin/kwriteconfig5");
+    static inline const QString readTool = QStringLiteral("kreadconfig5");
+    static inline const QString writeTool = QStringLiteral("kwriteconfig5");
     static inline const QString file = QStringLiteral("kscreenlockerrc");
 
     // `configHome` is the folder KConfig keeps "kscreenlockerrc" in ($XDG_CONFIG_HOME); its
@@ -32,9 +33,13 @@ public:
 
     // What the locker shows now. A missing plugin entry is Plasma's default, the image plugin.
     Result<PlasmaWallpaper> read() const;
+    // Why Plindo cannot change the locker's wallpaper now (a KDE config tool is missing), or empty
+    // when it can. Asks the tools themselves, so it follows one installed or removed meanwhile.
+    QString problem();
     // Writes the plugin's entries first and switches the plugin last, so a failure part way leaves
-    // the locker on a wallpaper it can draw: the previous plugin with its own entries. Writing what
-    // the locker already shows does nothing.
+    // the locker on a wallpaper it can draw: the previous plugin with its own entries, which are
+    // put back when the failed write had changed them. Writing what the locker already shows does
+    // nothing.
     Result<void> write(const PlasmaWallpaper& wallpaper);
     // What Plindo last wrote, or found already in place when asked to write it.
     std::optional<PlasmaWallpaper> written() const;

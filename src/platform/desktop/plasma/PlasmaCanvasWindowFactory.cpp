@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <algorithm>
 #include <cstdio>
 
 namespace plindo::desktop {
@@ -27,13 +28,12 @@ private:
 
 } // namespace
 
-PlasmaCanvasWindowFactory::PlasmaCanvasWindowFactory(
-    PlasmaDesktops& desktops, QString folder, std::function<QCoro::Task<QUrl>(QUrl)> posterFor,
-    std::function<Result<void>()> ensureVideoPlugin)
-    : desktops_(desktops), folder_(std::move(folder)), posterFor_(std::move(posterFor)),
-      ensureVideoPlugin_(std::move(ensureVideoPlugin)) {}
+PlasmaCanvasWindowFactory::PlasmaCanvasWindowFactory(PlasmaDesktops& desktops,
+                                                     KScreenLockerConfig& locker, QString folder,
+                                                     Hooks hooks)
+    : desktops_(desktops), locker_(locker), folder_(std::move(folder)), hooks_(std::move(hooks)) {}
 
-Result<QString> PlasmaCanvasWindowFactory::savedPicture(const QImage& image) {
+Result<QString> PlasmaCanvasWindowFactory::savedPicture(const QImage& image, bool keepOlder) {
     // A null picture is drawn black, as the canvas draws it.
     QImage shown = image;
     if (shown.isNull()) {
@@ -59,6 +59,8 @@ Result<QString> PlasmaCanvasWindowFactory::savedPicture(const QImage& image) {
             return Error::platform(QStringLiteral("Plindo can't save the desktop picture in ") +
                                    folder_);
     }
+    if (keepOlder)
+        return path;
     // Only the picture shown now is kept.
     for (const QString& old :
          folder.entryList({picturePrefix + QStringLiteral("*.png")}, QDir::Files))
@@ -69,12 +71,12 @@ Result<QString> PlasmaCanvasWindowFactory::savedPicture(const QImage& image) {
 
 QCoro::Task<void> PlasmaCanvasWindowFactory::showMovie(QUrl movie) {
     const quint64 shown = ++*shows_;
-    if (!posterFor_) {
+    if (!hooks_.posterFor) {
         show(PlasmaWallpaper::video(movie));
         co_return;
     }
     const std::weak_ptr<quint64> shows = shows_;
-    QCoro::Task<QUrl> poster = posterFor_(movie);
+    QCoro::Task<QUrl> poster = hooks_.posterFor(movie);
     // A poster is made from the movie's frames on the thread pool, which may take long for a
     // damaged file; the movie does not wait for it.
     const bool waiting = !poster.isReady();
@@ -88,12 +90,68 @@ QCoro::Task<void> PlasmaCanvasWindowFactory::showMovie(QUrl movie) {
 }
 
 void PlasmaCanvasWindowFactory::show(const PlasmaWallpaper& wallpaper) {
-    if (wallpaper.plugin == PlasmaWallpaper::videoPlugin && ensureVideoPlugin_)
-        if (const Result<void> plugin = ensureVideoPlugin_(); !plugin) {
+    if (wallpaper.plugin == PlasmaWallpaper::videoPlugin && hooks_.ensureVideoPlugin)
+        if (const Result<void> plugin = hooks_.ensureVideoPlugin(); !plugin) {
             report(plugin);
             return;
         }
     report(desktops_.show(wallpaper));
+}
+
+Result<void> PlasmaCanvasWindowFactory::handOver(const QUrl& url, bool video) {
+    before_.reset();
+    // A poster still being made for an earlier movie must not bring that movie back.
+    ++*shows_;
+    // Nothing is written on either side while one of them could not follow.
+    if (const QString away = desktops_.shell().problem(); !away.isEmpty())
+        return Error::platform(away);
+    if (const QString locker = locker_.problem(); !locker.isEmpty())
+        return Error::platform(locker);
+    PlasmaWallpaper wallpaper;
+    if (video) {
+        if (hooks_.checkMovie)
+            if (Result<void> movie = hooks_.checkMovie(url); !movie)
+                return movie;
+        if (hooks_.ensureVideoPlugin)
+            if (Result<void> plugin = hooks_.ensureVideoPlugin(); !plugin)
+                return plugin;
+        // The poster follows when the canvas plays the movie.
+        wallpaper = PlasmaWallpaper::video(url);
+    } else {
+        const Result<QImage> image = hooks_.decodePicture
+                                         ? hooks_.decodePicture(url)
+                                         : Result<QImage>(QImage(url.toLocalFile()));
+        if (!image || image->isNull())
+            return Error::platform(
+                QStringLiteral("Plindo can't read the desktop picture %1.").arg(url.toLocalFile()));
+        const Result<QString> file = savedPicture(image.value(), true);
+        if (!file)
+            return file.error();
+        wallpaper = PlasmaWallpaper::picture(QUrl::fromLocalFile(file.value()));
+    }
+    Result<PlasmaDesktops::Snapshot> before = desktops_.snapshot();
+    if (!before)
+        return before.error();
+    // The movie playing already stays as it is, with its poster.
+    const QList<PlasmaWallpaper>& each = before->each;
+    if (video && !each.isEmpty() && std::all_of(each.cbegin(), each.cend(), [&](const auto& w) {
+            return w == each.first() && w.plugin == wallpaper.plugin && w.movie == wallpaper.movie;
+        }))
+        wallpaper = each.first();
+    if (Result<void> shown = desktops_.show(wallpaper); !shown) {
+        // A script that failed part way may have changed some containments.
+        (void)desktops_.restore(before.value());
+        return shown;
+    }
+    before_ = std::move(before).value();
+    return Result<void>::success();
+}
+
+void PlasmaCanvasWindowFactory::takeBack() {
+    if (!before_)
+        return;
+    report(desktops_.restore(*before_));
+    before_.reset();
 }
 
 void PlasmaCanvasWindowFactory::report(const Result<void>& result) {

@@ -2,6 +2,7 @@
 
 #include "platform/CanvasWindows.h"
 #include "platform/desktop/NoCanvasWindowFactory.h"
+#include "platform/desktop/plasma/KScreenLockerConfig.h"
 #include "platform/desktop/plasma/PlasmaDesktops.h"
 
 #include <QCoro/QCoroTask>
@@ -21,26 +22,44 @@ namespace plindo::desktop {
 // reads works, turned upright, whatever Plasma's own readers know. Every containment gets the same
 // choice, as the canvas shows one choice on every display. The "windows" stand for the displays
 // the canvas covers; removing them leaves the containments as they are, so the desktop keeps the
-// desktop choice after Plindo quits, as other hosts leave the desktop picture in place. Failures
-// (plasmashell gone, a script error) are logged once each, since the canvas has no way to report
-// them. Main thread.
+// desktop choice after Plindo quits, as other hosts leave the desktop picture in place.
+//
+// An apply hands the choice over first (`handOver`), so that whatever keeps Plasma from taking it
+// (plasmashell away, a KDE config tool the lock side needs missing, a script plasmashell refuses,
+// a movie that cannot play) is the apply's error before either side changed; a lock side that
+// then fails has the containments put back (`takeBack`). The windows the canvas makes afterwards
+// for the same choice find it in place. A failure there (plasmashell gone meanwhile) is logged
+// once each, since the canvas has no way to report it. Main thread.
 class PlasmaCanvasWindowFactory : public CanvasWindowFactory {
 public:
-    // `posterFor` gives the still to show while a movie loads, making it when there is none yet
-    // (an empty URL for none); `ensureVideoPlugin` makes sure Plasma loads Plindo's movie
-    // wallpaper before one is shown.
-    PlasmaCanvasWindowFactory(PlasmaDesktops& desktops, QString folder,
-                              std::function<QCoro::Task<QUrl>(QUrl movie)> posterFor,
-                              std::function<Result<void>()> ensureVideoPlugin);
+    struct Hooks {
+        // The still to show while a movie loads, making it when there is none yet (an empty URL
+        // for none).
+        std::function<QCoro::Task<QUrl>(QUrl movie)> posterFor;
+        // Makes sure Plasma loads Plindo's movie wallpaper before a movie is shown.
+        std::function<Result<void>()> ensureVideoPlugin;
+        // Refuses, at a hand-over, a movie that wallpaper cannot play.
+        std::function<Result<void>(const QUrl& movie)> checkMovie;
+        // The picture at a file as the canvas will decode it, so that a handed-over picture is
+        // the very one its windows show.
+        std::function<Result<QImage>(const QUrl& picture)> decodePicture;
+    };
+
+    // `locker` is only asked whether the lock side can be written.
+    PlasmaCanvasWindowFactory(PlasmaDesktops& desktops, KScreenLockerConfig& locker, QString folder,
+                              Hooks hooks);
 
     std::unique_ptr<CanvasWindow> createImageWindow(const Display& display,
                                                     const QImage& image) override;
     std::unique_ptr<CanvasWindow> createVideoWindow(const Display& display,
                                                     CanvasVideoPlayer& player) override;
     std::unique_ptr<CanvasVideoPlayer> createVideoPlayer(const QUrl& url) override;
+    Result<void> handOver(const QUrl& url, bool video) override;
+    void takeBack() override;
 
-    // The PNG a picture is saved as, or an error when it cannot be written.
-    Result<QString> savedPicture(const QImage& image);
+    // The PNG a picture is saved as, or an error when it cannot be written. Older pictures are
+    // removed unless `keepOlder` (a hand-over that may be taken back).
+    Result<QString> savedPicture(const QImage& image, bool keepOlder = false);
 
 private:
     // Shows `movie` with its poster: at once when the poster is at hand; otherwise the movie goes
@@ -50,16 +69,18 @@ private:
     void report(const Result<void>& result);
 
     PlasmaDesktops& desktops_;
+    KScreenLockerConfig& locker_;
     // The displays' places in the canvas: windows that never reach the screen, since the
     // containments behind them draw.
     NoCanvasWindowFactory displays_;
     QString folder_;
-    std::function<QCoro::Task<QUrl>(QUrl)> posterFor_;
-    std::function<Result<void>()> ensureVideoPlugin_;
+    Hooks hooks_;
     QString lastError_;
     // Counts what was shown, so that a poster made late never brings back a movie replaced
     // meanwhile; held weakly by the poster's wait, which ends quietly once the factory is gone.
     std::shared_ptr<quint64> shows_ = std::make_shared<quint64>(0);
+    // What the containments showed before the last hand-over, until it is taken back.
+    std::optional<PlasmaDesktops::Snapshot> before_;
 };
 
 } // namespace plindo::desktop

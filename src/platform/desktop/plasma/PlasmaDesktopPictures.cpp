@@ -18,7 +18,9 @@ void PlasmaDesktopPictures::onConfigChanged() {
 }
 
 QString PlasmaDesktopPictures::problem() const {
-    return desktops_.shell().problem();
+    if (QString away = desktops_.shell().problem(); !away.isEmpty())
+        return away;
+    return locker_.problem();
 }
 
 std::optional<QUrl> PlasmaDesktopPictures::desktopImageUrl(const Display&) const {
@@ -38,7 +40,8 @@ Result<void> PlasmaDesktopPictures::setDesktopImageUrl(const QUrl& url, const Di
     Result<QString> file = readableFile(url);
     if (!file)
         return file.error();
-    if (const QString away = problem(); !away.isEmpty())
+    // A missing config tool needs no look beforehand: the write fails before it changes anything.
+    if (const QString away = desktops_.shell().problem(); !away.isEmpty())
         return Error::platform(away);
     return locker_.write(PlasmaWallpaper::picture(QUrl::fromLocalFile(file.value())));
 }

@@ -40,6 +40,7 @@ public:
     // alone would leave half a pair.
     Result<void> setDesktopImageUrl(const QUrl& url, const Display& display,
                                     const DesktopImageOptions& options) override;
+    // plasmashell away, or a KDE config tool missing.
     QString problem() const override;
 
     // A picture or movie someone else put on the locker since Plindo's last set.

@@ -69,6 +69,26 @@ Result<void> PlasmaDesktops::show(const PlasmaWallpaper& wallpaper) {
     return Result<void>::success();
 }
 
+Result<PlasmaDesktops::Snapshot> PlasmaDesktops::snapshot() const {
+    QMutexLocker lock(&mutex_);
+    // Read afresh: this read is also the check that plasmashell runs Plindo's scripts now.
+    cached_.reset();
+    const Result<QList<PlasmaWallpaper>> now = currentLocked();
+    if (!now)
+        return now.error();
+    return Snapshot{now.value(), shown_};
+}
+
+Result<void> PlasmaDesktops::restore(const Snapshot& before) {
+    QMutexLocker lock(&mutex_);
+    cached_.reset();
+    const Result<QString> done = shell_.evaluate(PlasmaScript::restoreDesktops(before.each));
+    if (!done)
+        return done.error();
+    shown_ = before.shown;
+    return Result<void>::success();
+}
+
 std::optional<QUrl> PlasmaDesktops::outsideChoice() const {
     QMutexLocker lock(&mutex_);
     if (!shown_)

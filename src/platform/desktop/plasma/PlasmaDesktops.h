@@ -21,12 +21,22 @@ class PlasmaDesktops {
 public:
     static inline const QString file = QStringLiteral("plasma-org.kde.plasma.desktop-appletsrc");
 
+    // What the containments showed at one time, and what Plindo had set by then.
+    struct Snapshot {
+        QList<PlasmaWallpaper> each;
+        std::optional<PlasmaWallpaper> shown;
+    };
+
     PlasmaDesktops(const PlasmaShell& shell, QString configHome);
 
     // Sets `wallpaper` on every desktop containment; nothing when all of them show it already.
     Result<void> show(const PlasmaWallpaper& wallpaper);
     // Each containment's wallpaper now.
     Result<QList<PlasmaWallpaper>> current() const;
+    // What every containment shows now, to `restore` later; read afresh.
+    Result<Snapshot> snapshot() const;
+    // Puts every containment in `before` back to what it showed then.
+    Result<void> restore(const Snapshot& before);
     // What Plindo last set, if anything.
     std::optional<PlasmaWallpaper> shown() const;
     // The file the first containment not showing Plindo's last set shows (someone else put it

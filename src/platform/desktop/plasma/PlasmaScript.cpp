@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <optional>
 
 namespace plindo::desktop::PlasmaScript {
 
@@ -23,24 +24,48 @@ QString literal(const QString& text) {
     return array.mid(1, array.size() - 2);
 }
 
-QString setDesktops(const PlasmaWallpaper& wallpaper) {
+namespace {
+
+QJsonObject dataOf(const PlasmaWallpaper& wallpaper) {
     QJsonArray entries;
     for (const auto& [key, value] : wallpaper.entries())
         entries.append(QJsonArray{key, value});
-    const QJsonObject data{{QStringLiteral("plugin"), wallpaper.plugin},
-                           {QStringLiteral("entries"), entries}};
-    return QStringLiteral("var wallpaper = ") + json(QJsonDocument(data)) +
+    return {{QStringLiteral("plugin"), wallpaper.plugin}, {QStringLiteral("entries"), entries}};
+}
+
+// Containment i gets each[i]; every containment after those gets `rest`, when there is one.
+QString setContainments(const QList<PlasmaWallpaper>& each,
+                        const std::optional<PlasmaWallpaper>& rest) {
+    QJsonArray list;
+    for (const PlasmaWallpaper& wallpaper : each)
+        list.append(dataOf(wallpaper));
+    const QJsonObject data{
+        {QStringLiteral("each"), list},
+        {QStringLiteral("rest"), rest ? QJsonValue(dataOf(*rest)) : QJsonValue(QJsonValue::Null)}};
+    return QStringLiteral("var wallpapers = ") + json(QJsonDocument(data)) +
            QStringLiteral(";\n"
                           "var all = desktops();\n"
                           "for (var i = 0; i < all.length; ++i) {\n"
                           "    var d = all[i];\n"
-                          "    d.wallpaperPlugin = wallpaper.plugin;\n"
-                          "    d.currentConfigGroup = [\"Wallpaper\", wallpaper.plugin, "
-                          "\"General\"];\n"
-                          "    for (var e = 0; e < wallpaper.entries.length; ++e)\n"
-                          "        d.writeConfig(wallpaper.entries[e][0], "
-                          "wallpaper.entries[e][1]);\n"
+                          "    var w = i < wallpapers.each.length ? wallpapers.each[i] : "
+                          "wallpapers.rest;\n"
+                          "    if (!w)\n"
+                          "        continue;\n"
+                          "    d.wallpaperPlugin = w.plugin;\n"
+                          "    d.currentConfigGroup = [\"Wallpaper\", w.plugin, \"General\"];\n"
+                          "    for (var e = 0; e < w.entries.length; ++e)\n"
+                          "        d.writeConfig(w.entries[e][0], w.entries[e][1]);\n"
                           "}\n");
+}
+
+} // namespace
+
+QString setDesktops(const PlasmaWallpaper& wallpaper) {
+    return setContainments({}, wallpaper);
+}
+
+QString restoreDesktops(const QList<PlasmaWallpaper>& wallpapers) {
+    return setContainments(wallpapers, std::nullopt);
 }
 
 QString readDesktops() {

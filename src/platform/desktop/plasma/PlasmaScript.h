@@ -21,6 +21,10 @@ QString literal(const QString& text);
 // entries.
 QString setDesktops(const PlasmaWallpaper& wallpaper);
 
+// Puts each desktop containment back to the wallpaper `wallpapers` holds at its place, as
+// `readDesktops()` read them; containments beyond the list are left as they are.
+QString restoreDesktops(const QList<PlasmaWallpaper>& wallpapers);
+
 // Prints, as one JSON array, each desktop containment's plugin and the entries Plindo knows.
 QString readDesktops();
 

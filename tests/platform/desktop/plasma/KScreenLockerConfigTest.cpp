@@ -62,6 +62,13 @@ TEST(KScreenLockerConfigTest, AFailedWriteLeavesThePreviousPluginInPlace) {
     EXPECT_EQ(tools.store.value(pluginKey), PlasmaWallpaper::imagePlugin);
     EXPECT_EQ(tools.store.value(imageKey), "file:///p/a.png");
     EXPECT_EQ(locker.written(), picture);
+
+    // With the same plugin, the entries it draws from go back as they were.
+    tools.failKey = QStringLiteral("WallpaperPlugin");
+    ASSERT_FALSE(locker.write(PlasmaWallpaper::picture(QUrl::fromLocalFile("/p/b.png"))).ok());
+    EXPECT_EQ(tools.store.value(imageKey), "file:///p/a.png");
+    EXPECT_EQ(locker.read().value(), picture);
+    EXPECT_EQ(locker.written(), picture);
 }
 
 TEST(KScreenLockerConfigTest, AnOutsideChangeIsToldApartFromPlindosOwn) {
@@ -124,6 +131,18 @@ TEST(KScreenLockerConfigTest, MissingToolsAndNotifyingTools) {
     test::FakeToolRunner runner;
     FakeKConfigTools tools(runner, /*notifies=*/true);
     KScreenLockerConfig locker(runner, config.path(), QDBusConnection(QString()));
+    // The problem follows the tools as they come and go.
+    for (const auto& [missing, problem] :
+         {std::pair{QStringList{"kreadconfig5", "kwriteconfig5"},
+                    QString("Plindo can't reach the lock screen's settings: KDE's kreadconfig5 is "
+                            "missing (package libkf5config-bin).")},
+          std::pair{QStringList{"kwriteconfig5"},
+                    QString("Plindo can't reach the lock screen's settings: KDE's kwriteconfig5 is "
+                            "missing (package libkf5config-bin).")},
+          std::pair{QStringList{}, QString()}}) {
+        tools.missing = missing;
+        EXPECT_EQ(locker.problem(), problem) << missing.join(' ').toStdString();
+    }
     ASSERT_TRUE(locker.write(PlasmaWallpaper::picture(QUrl::fromLocalFile("/p/a.png"))).ok());
     int writes = 0;
     for (const auto& call : runner.calls())
@@ -143,6 +162,8 @@ TEST(KScreenLockerConfigTest, RoundTripsThroughKdesOwnTools) {
     DesktopPaths paths(QProcessEnvironment::systemEnvironment());
     host::HostToolRunner runner(paths);
     KScreenLockerConfig locker(runner, config.path(), QDBusConnection(QString()));
+    // Found on PATH.
+    EXPECT_EQ(locker.problem(), QString());
     for (const QString& path : {QStringLiteral("/p/-dash's \"q\"\\b\nÉté 東京.png"),
                                 QStringLiteral("/p/[Greeter]=x.png")}) {
         const PlasmaWallpaper picture = PlasmaWallpaper::picture(QUrl::fromLocalFile(path));

@@ -1,6 +1,6 @@
 #include "platform/desktop/plasma/PlasmaDesktopPictures.h"
 
-#include "StandInDesktops.h"
+#include "FakePlasmaShell.h"
 #include "platform/desktop/plasma/PlasmaCanvasWindowFactory.h"
 #include "platform/desktop/plasma/PlasmaScript.h"
 #include "support/Await.h"
@@ -8,15 +8,9 @@
 #include "support/PrivateBus.h"
 
 #include <QCoro/QCoroFuture>
-#include <QDBusConnectionInterface>
-#include <QDBusContext>
-#include <QDBusMessage>
 #include <QFile>
-#include <QMutex>
 #include <QPromise>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace plindo;
@@ -24,62 +18,13 @@ using namespace plindo::desktop;
 
 namespace {
 
-// plasmashell's scripting on the test's bus, answering from its own thread (the app's calls block),
-// over stand-in containments; a script error is the call's error, as plasmashell answers it.
-class FakePlasmaShell : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.PlasmaShell")
-public:
-    test::StandInDesktops desktops;
-    QMutex mutex;
-    int scripts = 0;
-    // When set, every script fails with it, as one failing inside plasmashell does.
-    QString failure;
-
-    // What desktop `n` has under `key` ("plugin" for its plugin), read under the shell's lock.
-    QString look(int n, const QString& key) {
-        QMutexLocker lock(&mutex);
-        return key == QLatin1String("plugin") ? desktops.plugin(n) : desktops.entry(n, key);
-    }
-    int scriptCount() {
-        QMutexLocker lock(&mutex);
-        return scripts;
-    }
-    void failWith(const QString& text) {
-        QMutexLocker lock(&mutex);
-        failure = text;
-    }
-
-public slots:
-    QString evaluateScript(const QString& script) {
-        QMutexLocker lock(&mutex);
-        ++scripts;
-        const Result<QString> printed =
-            failure.isEmpty() ? desktops.run(script) : Result<QString>(Error::platform(failure));
-        if (!printed) {
-            sendErrorReply(QDBusError::Failed, printed.error().localizedDescription());
-            return {};
-        }
-        return printed.value();
-    }
-};
-
 class PlasmaDesktopPicturesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(bus.isRunning());
-        shell.desktops.desktops = {QJsonObject{}, QJsonObject{}};
-        shell.moveToThread(&shellThread);
-        shellThread.start();
-        QMetaObject::invokeMethod(
-            &shell,
-            [this] {
-                QDBusConnection connection = bus.connect(QStringLiteral("shell"));
-                connection.registerObject(QStringLiteral("/PlasmaShell"), &shell,
-                                          QDBusConnection::ExportAllSlots);
-                connection.registerService(PlasmaShell::service);
-            },
-            Qt::BlockingQueuedConnection);
+        shell.withDesktops([](test::StandInDesktops& d) {
+            d.desktops = {QJsonObject{}, QJsonObject{}};
+        });
         app = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("app")));
         plasmaShell = std::make_unique<PlasmaShell>(*app);
         locker = std::make_unique<KScreenLockerConfig>(runner, config.path(), *app);
@@ -88,21 +33,14 @@ protected:
     }
     void TearDown() override {
         pictures.reset();
-        QMetaObject::invokeMethod(
-            &shell, [] { QDBusConnection::disconnectFromBus(QStringLiteral("shell")); },
-            Qt::BlockingQueuedConnection);
-        shellThread.quit();
-        shellThread.wait();
         app.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("app"));
     }
 
     // Someone else changes the containments, and plasmashell saves them (a new file time).
     void changeDesktops(const QString& script) {
-        {
-            QMutexLocker lock(&shell.mutex);
-            ASSERT_TRUE(shell.desktops.run(script).ok());
-        }
+        ASSERT_TRUE(
+            shell.withDesktops([&](test::StandInDesktops& d) { return d.run(script).ok(); }));
         saved(desktops->path());
     }
     void saved(const QString& path) {
@@ -120,8 +58,7 @@ protected:
     }
 
     test::PrivateBus bus;
-    QThread shellThread;
-    FakePlasmaShell shell;
+    test::FakePlasmaShell shell{bus};
     QTemporaryDir config;
     test::FakeToolRunner runner;
     test::FakeKConfigTools tools{runner};
@@ -210,13 +147,7 @@ TEST_F(PlasmaDesktopPicturesTest, RefusesWhatWouldLeaveHalfAPair) {
               "Plasma's desktop refused Plindo's change: ReferenceError: desktops is not defined");
     shell.failWith({});
     // Without plasmashell the lock side is refused too, with the reason.
-    QMetaObject::invokeMethod(
-        &shell,
-        [] {
-            QDBusConnection(QDBusConnection::connectToBus(QString(), QStringLiteral("shell")))
-                .unregisterService(PlasmaShell::service);
-        },
-        Qt::BlockingQueuedConnection);
+    shell.quit();
     const Result<void> away = pictures->setDesktopImageUrl(lock, display, {});
     ASSERT_FALSE(away.ok());
     EXPECT_TRUE(away.error().localizedDescription().contains("plasmashell"));
@@ -244,17 +175,17 @@ TEST_F(PlasmaDesktopPicturesTest, AMoviesPosterGoesOnWithItOrOnceMade) {
     bool atHand = true;
     std::optional<QPromise<QUrl>> making;
     auto arrived = std::make_shared<bool>(false);
-    auto factory = std::make_unique<PlasmaCanvasWindowFactory>(
-        *desktops, config.filePath("Plasma"),
-        [&](QUrl) {
-            if (atHand)
-                return posterAtHand(poster);
-            making.emplace();
-            making->start();
-            *arrived = false;
-            return posterMade(making->future(), arrived);
-        },
-        nullptr);
+    PlasmaCanvasWindowFactory::Hooks hooks;
+    hooks.posterFor = [&](QUrl) {
+        if (atHand)
+            return posterAtHand(poster);
+        making.emplace();
+        making->start();
+        *arrived = false;
+        return posterMade(making->future(), arrived);
+    };
+    auto factory = std::make_unique<PlasmaCanvasWindowFactory>(*desktops, *locker,
+                                                               config.filePath("Plasma"), hooks);
     const auto shows = [&](const QUrl& shownMovie, const QUrl& shownPoster) {
         for (int n : {0, 1})
             if (shell.look(n, "plugin") != PlasmaWallpaper::videoPlugin ||
@@ -300,5 +231,3 @@ TEST_F(PlasmaDesktopPicturesTest, AMoviesPosterGoesOnWithItOrOnceMade) {
 }
 
 } // namespace
-
-#include "PlasmaDesktopPicturesTest.moc"
