@@ -2,7 +2,8 @@
 # KDE Plasma, an apply one side cannot take (kwin_x11 and plasmashell under Xvfb): it fails with
 # the reason and leaves both sides as they were, the locker's kscreenlockerrc and the desktop Plasma
 # draws. First KDE's config writer is missing from the app's PATH; then plasmashell refuses every
-# desktop script, as it does under an administrator's policy in kdeglobals.
+# desktop script, as it does under an administrator's policy in kdeglobals. A movie that cannot
+# play, on either side, changes nothing either.
 source "$(dirname "$0")/plasma_lib.sh"
 export QT_QUICK_BACKEND=software
 
@@ -49,6 +50,26 @@ start_desktop_app
 out=$(plindo apply --desktop "$WORK/desk.png" --lock "$WORK/lock.png") || fail "apply failed: $out"
 [ "$(locker Image)" = "org.kde.image file://$WORK/lock.png" ] || fail "the locker shows $(locker Image)"
 wait_for 20 root_pixel_is 1100 600 "200,40,40" || fail "Plasma does not draw the desktop picture"
+
+# A desktop movie Plasma's wallpaper cannot play is turned down before anything changes; a lock
+# movie that cannot play fails after the desktop was handed over, which then gets its picture back.
+echo "not a movie" >"$WORK/broken.mp4"
+containment() {
+    shell_script 'var d = desktops()[0]; d.currentConfigGroup = ["Wallpaper", d.wallpaperPlugin, "General"];
+print(d.wallpaperPlugin + " " + d.readConfig("Image", "") + d.readConfig("Movie", ""))'
+}
+shown=$(containment)
+for pair in "--desktop $WORK/broken.mp4 --lock $WORK/fourth.png" "--desktop $WORK/third.png --lock $WORK/broken.mp4"; do
+    # shellcheck disable=SC2086 # the pair is two options with their files
+    out=$(plindo apply $pair 2>&1) && fail "an apply with a broken movie succeeded: $out"
+    grep -q "can't play broken.mp4" <<<"$out" || fail "the apply's error does not say why: $out"
+    [ "$(locker Image)" = "org.kde.image file://$WORK/lock.png" ] || fail "a failed apply changed the locker: $(locker Image)"
+    [ "$(containment)" = "$shown" ] || fail "a failed apply left the desktop changed: $(containment), was $shown"
+    sleep 2
+    root_pixel_is 1100 600 "200,40,40" ||
+        fail "a failed apply left the desktop changed: $(pixel_at "$WORK/root.png" 1100 600)"
+    [ "$(status_of desktop)" = "$WORK/desk.png" ] || fail "a failed apply changed the pair: $(plindo status)"
+done
 
 # plasmashell started again under a policy that forbids desktop scripts refuses Plindo's.
 kill "$PLASMASHELL_PID"
