@@ -31,6 +31,8 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# A command that fails outside a check ends the test (set -e); say which, so a failure is never silent.
+trap 'echo "FAIL: line $LINENO of $(basename "$0"): $BASH_COMMAND" >&2' ERR
 
 host() { "$HOST" --root "$ROOT" "$@"; }
 
@@ -47,6 +49,27 @@ wait_for() {
         [ $SECONDS -ge $end ] && return 1
         sleep 0.1
     done
+}
+
+# Like wait_for, but prints what the command printed in the try that succeeded. A finder that
+# walks the window tree fails when a window goes away meanwhile (as the app's windows come and go),
+# so its answer is kept from its first success rather than asked for again, which may fail.
+wait_for_output() {
+    local seconds=$1; shift
+    local end=$((SECONDS + seconds * SLACK)) out
+    until out=$("$@" 2>/dev/null); do
+        [ $SECONDS -ge $end ] && return 1
+        sleep 0.1
+    done
+    printf '%s\n' "$out"
+}
+
+# The geometry of window $1 into WINDOW X Y WIDTH HEIGHT SCREEN (declared local by the caller);
+# fails, leaving them as they were, when the window is gone.
+window_geometry() {
+    local shell
+    shell=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) && [ -n "$shell" ] || return 1
+    eval "$shell"
 }
 
 # A display number that no socket (file or abstract) and no lock file claims, drawn from a range
@@ -155,7 +178,7 @@ window_unmapped() { ! window_mapped "$1"; } # also when it is gone
 tray_icon() {
     local w WINDOW X Y WIDTH HEIGHT SCREEN
     for w in $(xdotool search --onlyvisible --class '^plindo$' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
+        window_geometry "$w" || continue
         if [ "$WIDTH" -le 64 ] && [ "$HEIGHT" -le 64 ]; then echo "$w"; return 0; fi
     done
     return 1
@@ -165,8 +188,8 @@ tray_icon() {
 tray_menu() {
     local w WINDOW X Y WIDTH HEIGHT SCREEN
     for w in $(xdotool search --onlyvisible --class '^plindo$' 2>/dev/null); do
-        xwininfo -id "$w" | grep -q 'Override Redirect State: yes' || continue
-        eval "$(xdotool getwindowgeometry --shell "$w")"
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
+        window_geometry "$w" || continue
         if [ "$HEIGHT" -ge 100 ]; then echo "$w"; return 0; fi
     done
     return 1
@@ -194,10 +217,9 @@ menu_key() {
 # the bottom (1 = the last item) with the keyboard.
 pick_tray_item() {
     local icon menu n
-    icon=$(tray_icon) || fail "no status item in the panel's tray"
+    icon=$(wait_for_output 5 tray_icon) || fail "no status item in the panel's tray"
     xdotool mousemove --window "$icon" 8 8 click 1
-    wait_for 5 tray_menu || fail "the status item's menu did not open"
-    menu=$(tray_menu)
+    menu=$(wait_for_output 5 tray_menu) || fail "the status item's menu did not open"
     for n in $(seq "$1"); do
         menu_key "$menu" Up || fail "the status item's menu did not take the keyboard"
     done
@@ -222,9 +244,9 @@ drag_file_onto() {
     X_PIDS+=($!)
     source=$(visible_window_named '^plindo-drag-source$' 10) || fail "the drag source did not come up"
     xdotool windowmove --sync "$source" 0 0
-    eval "$(xdotool getwindowgeometry --shell "$target")"
+    window_geometry "$target" || fail "the drop target went away"
     local to_x=$((X + x)) to_y=$((Y + y))
-    eval "$(xdotool getwindowgeometry --shell "$source")"
+    window_geometry "$source" || fail "the drag source went away"
     local from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2)) step
     if [ "$to_x" -lt $((X + WIDTH)) ] && [ "$to_y" -lt $((Y + HEIGHT)) ]; then
         fail "the drag source covers the drop point"
@@ -263,7 +285,7 @@ capture() {
 }
 point_at() {
     local WINDOW X Y WIDTH HEIGHT SCREEN
-    eval "$(xdotool getwindowgeometry --shell "$win")"
+    window_geometry "$win" || return 1
     xdotool mousemove $((X + $1)) $((Y + $2))
 }
 click() { point_at "$1" "$2" && xdotool click 1; }

@@ -20,14 +20,13 @@ start_app
 main_window() {
     local w WINDOW X Y WIDTH HEIGHT SCREEN
     for w in $(xdotool search --onlyvisible --name '^Plindo$' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
+        window_geometry "$w" || continue
         if [ "$WIDTH" -ge 400 ]; then echo "$w"; return 0; fi
     done
     return 1
 }
-wait_for 20 main_window || fail "a launch by the user did not show the main window"
-win=$(main_window)
-eval "$(xdotool getwindowgeometry --shell "$win")"
+win=$(wait_for_output 20 main_window) || fail "a launch by the user did not show the main window"
+window_geometry "$win" || fail "the main window went away"
 # The points below are laid out for the window's initial size.
 [ "$WIDTH" = 760 ] && [ "$HEIGHT" = 500 ] || fail "the main window is ${WIDTH}x$HEIGHT, not 760x500"
 desktop_preview=(190 220)
@@ -64,8 +63,10 @@ xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+Return
 all_show() { [ "$(host status | jq -r --arg u "$1" '[.displays[] | .systemWallpaper == $u] | all')" = "true" ]; }
 wait_for 10 all_show "file://$WORK/lock.png" ||
     fail "Apply did not make the lock image every display's wallpaper: $(host status | jq -c .displays)"
-[ "$(host defaults read PlindoDesktopImagePath)" = "$WORK/desk.png" ] || fail "the desktop path was not saved"
-[ "$(host defaults read PlindoLoginImagePath)" = "$WORK/lock.png" ] || fail "the lock-screen path was not saved"
+# The app saves the pair's paths once the system has taken the lock image, a moment later.
+saved_as() { [ "$(host defaults read "$1")" = "$2" ]; }
+wait_for 10 saved_as PlindoDesktopImagePath "$WORK/desk.png" || fail "the desktop path was not saved"
+wait_for 10 saved_as PlindoLoginImagePath "$WORK/lock.png" || fail "the lock-screen path was not saved"
 
 # Closing hides the window; the status item brings the same one back, state and all, in front.
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
@@ -73,7 +74,7 @@ wait_for 5 window_unmapped "$win" || fail "closing the main window did not hide 
 app_running || fail "closing the main window ended the app"
 pick_tray_item 2 # "Open Plindo", above "Quit Plindo"
 wait_for 5 window_mapped "$win" || fail "\"Open Plindo\" did not bring back the main window"
-eval "$(xdotool getwindowgeometry --shell "$win")"
+window_geometry "$win" || fail "the main window went away"
 on_top() {
     screenshot 0 "$WORK/screen.png" &&
         [ "$(pixel_at "$WORK/screen.png" $((X + login_preview[0])) $((Y + login_preview[1])))" = "$blue" ] &&
@@ -94,8 +95,7 @@ wait_for 5 window_pixel_is "$win" "${desktop_preview[@]}" "$green" ||
     fail "the dropped file is not shown in the desktop preview"
 [ "$(host defaults read PlindoDesktopImagePath)" = "$WORK/desk.png" ] || fail "a drop saved the pair before Apply"
 xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+Return
-dropped_saved() { [ "$(host defaults read PlindoDesktopImagePath)" = "$WORK/drop.png" ]; }
-wait_for 10 dropped_saved || fail "Apply did not save the dropped desktop file"
+wait_for 10 saved_as PlindoDesktopImagePath "$WORK/drop.png" || fail "Apply did not save the dropped desktop file"
 canvas_shows_drop() { screenshot 1 "$WORK/screen1.png" && [ "$(pixel_at "$WORK/screen1.png" 640 360)" = "$green" ]; }
 wait_for 10 canvas_shows_drop || fail "the desktop canvas does not show the dropped file"
 all_show "file://$WORK/lock.png" || fail "applying the dropped desktop changed the lock screen"
