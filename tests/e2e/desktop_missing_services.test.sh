@@ -21,9 +21,9 @@ check() { # name, text the notice holds, then the app's environment as VAR=value
     [ "$(grep -c "^Plindo: .*$text" "$WORK/app.log")" = 1 ] || fail "$name: not one log line about $text: $(cat "$WORK/app.log")"
     window=$(visible_window_named '^plindo$' 20) || fail "$name: the window did not show"
     xdotool windowmove --sync "$window" 0 0
-    sleep 1 # the window's first frames
+    # The window's first frames take a moment, more on a busy machine.
+    wait_for 10 window_pixel_is "$window" 31 463 "255,149,0" || fail "$name: the status line shows no warning"
     import -window "$window" "$WORK/$name.png"
-    [ "$(pixel_at "$WORK/$name.png" 31 463)" = "255,149,0" ] || fail "$name: the status line shows no warning"
     if out=$(plindo apply --desktop "$WORK/desk.png" --lock "$WORK/lock.png" 2>&1); then
         fail "$name: an apply succeeded: $out"
     fi

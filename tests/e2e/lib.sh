@@ -128,7 +128,9 @@ start_x() {
     X_PIDS+=($!)
     tint2 >"$WORK/tint2.log" 2>&1 &
     X_PIDS+=($!)
-    sleep 1.5 # the panel's tray must be up before the app looks for it
+    # The panel's tray must be up before the app looks for it (an app that finds none keeps its
+    # window in the taskbar instead).
+    wait_for 10 grep -q 'systray started' "$WORK/tint2.log" || fail "the panel's tray did not start"
 }
 
 status_json() { host status; }

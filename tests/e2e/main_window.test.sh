@@ -53,8 +53,13 @@ xdotool mousemove --window "$win" "${swap_button[@]}" click 1
 sleep 1
 saved_pair_is "$WORK/lock.png" "$WORK/desk.png" || fail "the swap button saved the pair before Apply"
 menu_at=(400 420)
-xdotool mousemove --window "$win" "${menu_at[@]}" click 3
-sleep 0.7
+# The click on the item waits for the menu to be drawn (the pointer is there first, so a hover
+# effect is not taken for it).
+xdotool mousemove --window "$win" "${menu_at[@]}"
+sleep 0.3
+import -window "$win" "$WORK/before-menu.png"
+xdotool click 3
+wait_for 5 window_changed "$win" "$WORK/before-menu.png" || fail "a right click did not open the window's menu"
 xdotool mousemove --window "$win" $((menu_at[0] + 60)) $((menu_at[1] + 17)) click 1
 wait_for 10 saved_pair_is "$WORK/desk.png" "$WORK/lock.png" ||
     fail "\"Apply Wallpapers\" in the window's menu did not save the swapped pair"
