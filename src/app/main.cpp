@@ -4,6 +4,7 @@
 #include "app/InstanceLock.h"
 #include "app/InstanceServer.h"
 #include "app/PlindoApp.h"
+#include "app/PlindoApplication.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
         return runWithoutWindow(early);
     }
 
-    QApplication application(argc, argv);
+    plindo::PlindoApplication application(argc, argv);
     nameApplication();
     // Plindo lives in the menu bar: hiding or closing its window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
