@@ -26,6 +26,27 @@ private:
     std::function<void()> start_;
 };
 
+// A display's place in the canvas. The canvas shows its windows again at every sweep and when the
+// screens change; a containment Plasma made since, with its default wallpaper, gets the desktop
+// choice then (plasmashell makes it a moment after the screen appears).
+class ContainmentWindow : public CanvasWindow {
+public:
+    ContainmentWindow(std::unique_ptr<CanvasWindow> place, std::function<void()> shown)
+        : place_(std::move(place)), shown_(std::move(shown)) {}
+    QRectF frame() const override { return place_->frame(); }
+    void setFrame(const QRectF& frame) override { place_->setFrame(frame); }
+    void orderFront() override {
+        place_->orderFront();
+        shown_();
+    }
+    void orderOut() override { place_->orderOut(); }
+    void setReceivesFrames(bool receives) override { place_->setReceivesFrames(receives); }
+
+private:
+    std::unique_ptr<CanvasWindow> place_;
+    std::function<void()> shown_;
+};
+
 } // namespace
 
 PlasmaCanvasWindowFactory::PlasmaCanvasWindowFactory(PlasmaDesktops& desktops,
@@ -169,12 +190,18 @@ std::unique_ptr<CanvasWindow> PlasmaCanvasWindowFactory::createImageWindow(const
         show(PlasmaWallpaper::picture(QUrl::fromLocalFile(file.value())));
     else
         std::fprintf(stderr, "Plindo: %s\n", qPrintable(file.error().localizedDescription()));
-    return displays_.createImageWindow(display, image);
+    return containmentWindow(displays_.createImageWindow(display, image));
 }
 
 std::unique_ptr<CanvasWindow>
 PlasmaCanvasWindowFactory::createVideoWindow(const Display& display, CanvasVideoPlayer& player) {
-    return displays_.createVideoWindow(display, player);
+    return containmentWindow(displays_.createVideoWindow(display, player));
+}
+
+std::unique_ptr<CanvasWindow>
+PlasmaCanvasWindowFactory::containmentWindow(std::unique_ptr<CanvasWindow> place) {
+    return std::make_unique<ContainmentWindow>(std::move(place),
+                                               [this] { report(desktops_.showOnNewDesktops()); });
 }
 
 std::unique_ptr<CanvasVideoPlayer> PlasmaCanvasWindowFactory::createVideoPlayer(const QUrl& url) {

@@ -20,9 +20,10 @@ namespace plindo::desktop {
 // The canvas hands over a decoded picture, so it is saved as a PNG in `folder` (named after its
 // pixels, the older ones removed) and that file is what the containments show: every format Plindo
 // reads works, turned upright, whatever Plasma's own readers know. Every containment gets the same
-// choice, as the canvas shows one choice on every display. The "windows" stand for the displays
-// the canvas covers; removing them leaves the containments as they are, so the desktop keeps the
-// desktop choice after Plindo quits, as other hosts leave the desktop picture in place.
+// choice, as the canvas shows one choice on every display, and a containment Plasma makes later
+// for a screen added gets it too. The "windows" stand for the displays the canvas covers; removing
+// them leaves the containments as they are, so the desktop keeps the desktop choice after Plindo
+// quits, as other hosts leave the desktop picture in place.
 //
 // An apply hands the choice over first (`handOver`), so that whatever keeps Plasma from taking it
 // (plasmashell away, a KDE config tool the lock side needs missing, a script plasmashell refuses,
@@ -66,6 +67,9 @@ private:
     // on now and the poster follows once made, unless something else was shown meanwhile.
     QCoro::Task<void> showMovie(QUrl movie);
     void show(const PlasmaWallpaper& wallpaper);
+    // `place` as a display's window that, each time the canvas shows it, gives the desktop choice
+    // to containments Plasma made since (a screen added).
+    std::unique_ptr<CanvasWindow> containmentWindow(std::unique_ptr<CanvasWindow> place);
     void report(const Result<void>& result);
 
     PlasmaDesktops& desktops_;

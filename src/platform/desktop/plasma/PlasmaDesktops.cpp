@@ -54,6 +54,25 @@ Result<void> PlasmaDesktops::show(const PlasmaWallpaper& wallpaper) {
         shown_ = wallpaper;
         return Result<void>::success();
     }
+    return setAllLocked(wallpaper, now);
+}
+
+Result<void> PlasmaDesktops::showOnNewDesktops() {
+    QMutexLocker lock(&mutex_);
+    if (!shown_)
+        return Result<void>::success();
+    const Result<QList<PlasmaWallpaper>> now = currentLocked();
+    if (!now)
+        return now.error();
+    if (std::none_of(now->cbegin(), now->cend(), [](const PlasmaWallpaper& each) {
+            return each.plugin == PlasmaWallpaper::imagePlugin && each.image.isEmpty();
+        }))
+        return Result<void>::success();
+    return setAllLocked(*shown_, now);
+}
+
+Result<void> PlasmaDesktops::setAllLocked(const PlasmaWallpaper& wallpaper,
+                                          const Result<QList<PlasmaWallpaper>>& now) {
     const Result<QString> done = shell_.evaluate(PlasmaScript::setDesktops(wallpaper));
     if (!done)
         return done.error();

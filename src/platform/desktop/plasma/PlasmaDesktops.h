@@ -37,6 +37,10 @@ public:
     Result<Snapshot> snapshot() const;
     // Puts every containment in `before` back to what it showed then.
     Result<void> restore(const Snapshot& before);
+    // Sets Plindo's last set again when a containment shows Plasma's default (the image plugin with
+    // no picture), as one Plasma makes for a screen added since does: nobody chose that. Nothing
+    // otherwise, and nothing before Plindo's first set.
+    Result<void> showOnNewDesktops();
     // What Plindo last set, if anything.
     std::optional<PlasmaWallpaper> shown() const;
     // The file the first containment not showing Plindo's last set shows (someone else put it
@@ -48,6 +52,9 @@ public:
 
 private:
     Result<QList<PlasmaWallpaper>> currentLocked() const;
+    // Sets `wallpaper` on every containment; `now` is what they showed before.
+    Result<void> setAllLocked(const PlasmaWallpaper& wallpaper,
+                              const Result<QList<PlasmaWallpaper>>& now);
 
     const PlasmaShell& shell_;
     QString configHome_;

@@ -230,4 +230,54 @@ TEST_F(PlasmaDesktopPicturesTest, AMoviesPosterGoesOnWithItOrOnceMade) {
     EXPECT_TRUE(shows(movie, {}));
 }
 
+// A screen added later: plasmashell makes its containment with Plasma's default (the image plugin
+// with no picture), and the canvas's next showing of its windows gives it the desktop choice, a
+// picture or a movie. A containment showing someone's own picture or a colour is left as it is,
+// and so is Plasma's default before Plindo's first set.
+TEST_F(PlasmaDesktopPicturesTest, AContainmentMadeLaterGetsTheDesktopChoice) {
+    EXPECT_TRUE(desktops->showOnNewDesktops().ok());
+    EXPECT_EQ(shell.scriptCount(), 0);
+
+    PlasmaCanvasWindowFactory factory(*desktops, *locker, config.filePath("Plasma"), {});
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const std::unique_ptr<CanvasWindow> window = factory.createImageWindow(display, red);
+    const QString picture = shell.look(0, "Image");
+    ASSERT_FALSE(picture.isEmpty());
+    const auto screenAdded = [&] {
+        shell.withDesktops([](test::StandInDesktops& d) { d.desktops.append(QJsonObject{}); });
+        saved(desktops->path());
+    };
+    screenAdded();
+    window->orderFront();
+    EXPECT_EQ(shell.look(2, "plugin"), PlasmaWallpaper::imagePlugin);
+    EXPECT_EQ(shell.look(2, "Image"), picture);
+
+    const QString theirs = QUrl::fromLocalFile("/p/their desktop.png").toString();
+    for (const QString& script :
+         {QStringLiteral("var d = desktops()[1]; d.currentConfigGroup = ['Wallpaper', "
+                         "'org.kde.image', 'General']; d.writeConfig('Image', '%1');")
+              .arg(theirs),
+          QStringLiteral("desktops()[2].wallpaperPlugin = 'org.kde.color';")}) {
+        changeDesktops(script);
+        window->orderFront();
+    }
+    EXPECT_EQ(shell.look(1, "Image"), theirs);
+    EXPECT_EQ(shell.look(2, "plugin"), "org.kde.color");
+
+    const QUrl movie = QUrl::fromLocalFile("/m/waves.mp4");
+    const std::unique_ptr<CanvasVideoPlayer> player = factory.createVideoPlayer(movie);
+    player->play();
+    const std::unique_ptr<CanvasWindow> videoWindow = factory.createVideoWindow(display, *player);
+    screenAdded();
+    videoWindow->orderFront();
+    EXPECT_EQ(shell.look(3, "plugin"), PlasmaWallpaper::videoPlugin);
+    EXPECT_EQ(shell.look(3, "Movie"), movie.toString());
+    // Once every containment shows it, showing the windows again runs no script.
+    const int scripts = shell.scriptCount();
+    videoWindow->orderFront();
+    window->orderFront();
+    EXPECT_EQ(shell.scriptCount(), scripts);
+}
+
 } // namespace
