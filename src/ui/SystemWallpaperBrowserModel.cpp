@@ -56,7 +56,12 @@ SystemWallpaperBrowserModel::SystemWallpaperBrowserModel(Platform& platform,
                                          [this] { refresh(); });
 }
 
-SystemWallpaperBrowserModel::~SystemWallpaperBrowserModel() = default;
+SystemWallpaperBrowserModel::~SystemWallpaperBrowserModel() {
+    // A listing left running would read the backend after its owner let it go (at quit, or when
+    // the window closes just after the browser opened).
+    for (QFuture<QList<SystemWallpaperItem>>& listing : listings_)
+        listing.waitForFinished();
+}
 
 void SystemWallpaperBrowserModel::appear() {
     items_.clear();
@@ -80,6 +85,8 @@ QCoro::Task<void> SystemWallpaperBrowserModel::loadItemsFast() {
     BrowserBackend* backend = &backend_;
     QFuture<QList<SystemWallpaperItem>> listing =
         QtConcurrent::run([backend] { return backend->items(false); });
+    std::erase_if(listings_, [](const auto& earlier) { return earlier.isFinished(); });
+    listings_.push_back(listing);
     QList<SystemWallpaperItem> loaded = co_await listing;
     if (!self || token != loadToken_)
         co_return;

@@ -9,12 +9,14 @@
 #include "ui/WallpaperTileModel.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
+#include <vector>
 
 namespace plindo {
 
@@ -146,6 +148,9 @@ private:
     QList<SystemWallpaperItem> items_;
     bool hasLoaded_ = false;
     quint64 loadToken_ = 0; // a newer opening drops an older load's result
+    // The listings still running on the thread pool; they read backend_, so the model waits for
+    // them before it goes.
+    std::vector<QFuture<QList<SystemWallpaperItem>>> listings_;
     std::optional<WallpaperCollection> selectedCollection_;
     AerialMode aerialMode_ = AerialMode::live;
     QString searchText_;

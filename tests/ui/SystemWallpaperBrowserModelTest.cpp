@@ -79,6 +79,21 @@ protected:
     SystemWallpaperBrowserModel model{platform.platform, backend, &images};
 };
 
+// The listing reads the backend on the thread pool: a model that goes (the window closing, the
+// app quitting) waits for it, so the backend its owner then lets go is no longer read.
+TEST(BrowserModelLifetimeTest, GoingAwayWaitsForTheListingItStarted) {
+    TestPlatform platform;
+    FakeBrowserBackend backend;
+    FakeImageLoader images;
+    auto model = std::make_unique<SystemWallpaperBrowserModel>(platform.platform, backend, &images);
+    backend.gate.lock(); // a slow scan
+    model->appear();
+    backend.gate.unlock();
+    model.reset();
+    EXPECT_EQ(backend.listings, 1);
+    QCoreApplication::processEvents(); // the load's coroutine ends, finding no model
+}
+
 TEST_F(BrowserModelTest, FirstLoadShowsTheFirstCollectionAndGroupsTheSidebar) {
     EXPECT_FALSE(model.hasLoaded());
     EXPECT_FALSE(model.isEmpty()); // the spinner, not the empty state, before the first load
