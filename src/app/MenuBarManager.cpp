@@ -6,6 +6,7 @@
 #include "platform/ActivationPolicy.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
+#include "platform/SystemTrayWatch.h"
 #include "platform/TaskbarEntries.h"
 #include "ui/PairBackend.h"
 
@@ -90,10 +91,23 @@ void MenuBarManager::install() {
     menu_->setStyle(style);
     connect(menu_.get(), &QMenu::aboutToShow, this, [this] { rebuildMenu(); });
     rebuildMenu();
+    // A panel may come up after Plindo (a login where the autostart applications start first, or a
+    // panel restarted); the status item then appears in its tray, and closing the window hides it
+    // from then on.
+    if (platform_.systemTray)
+        connect(platform_.systemTray, &SystemTrayWatch::trayAppeared, this,
+                &MenuBarManager::addStatusItemIfTrayAvailable, Qt::UniqueConnection);
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         qInfo() << "Plindo: no system tray on this desktop; the main window stays in the taskbar";
         return;
     }
+    addStatusItemIfTrayAvailable();
+}
+
+void MenuBarManager::addStatusItemIfTrayAvailable() {
+    // Once made, Qt's status item follows the tray itself: it docks again into a restarted one.
+    if (statusItem_ || !menu_ || !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
     statusItem_ = std::make_unique<QSystemTrayIcon>();
     statusItem_->setIcon(statusIcon());
     statusItem_->setToolTip(QStringLiteral("Plindo"));
@@ -237,6 +251,14 @@ void MenuBarManager::showMainWindow() {
                                                         : ActivationPolicy::Policy::regular);
     QWindow* window = mainWindow_ ? mainWindow_.data() : firstContentWindow();
     if (window) {
+        if (!window->isVisible()) {
+            // A window minimised once (closed while there was no status item) and restored from
+            // the taskbar is still minimised for Qt's X11 window, which would map it minimised
+            // again; the state set anew is what the window shows with.
+            const Qt::WindowStates states = window->windowStates() & ~Qt::WindowMinimized;
+            window->setWindowStates(states | Qt::WindowMinimized);
+            window->setWindowStates(states);
+        }
         window->show();
         window->raise();
         window->requestActivate();

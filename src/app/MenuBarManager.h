@@ -38,7 +38,7 @@ public:
 
     // Creates the status item with its icon and a menu rebuilt each time it opens. Without a
     // system tray on the desktop nothing is shown, and the main window is never hidden away, so it
-    // stays reachable from the taskbar.
+    // stays reachable from the taskbar, until the platform's tray watch reports a tray.
     void install();
     bool hasStatusItem() const;
     // The menu's current state as the next opening would show it.
@@ -63,6 +63,7 @@ signals:
     void quitRequested();
 
 private:
+    void addStatusItemIfTrayAvailable();
     void rebuildMenu();
     void perform(StatusMenu::Action action);
     void setAccessory();

@@ -54,6 +54,7 @@
 #include "platform/host/HostWorkspace.h"
 #include "platform/host/QtScheduler.h"
 #include "platform/host/SystemClock.h"
+#include "platform/x11/X11SystemTrayWatch.h"
 #include "platform/x11/X11TaskbarEntries.h"
 #include "ui/ContentViewModel.h"
 #include "ui/MainWindow.h"
@@ -167,6 +168,7 @@ struct PlindoApp::Parts {
         platform.scheduler = &scheduler;
         platform.notifications = &notifications;
         platform.taskbar = &taskbar;
+        platform.systemTray = &systemTray;
         platform.visibility = visibility.get();
 
         if (root)
@@ -495,6 +497,7 @@ struct PlindoApp::Parts {
     QtScheduler scheduler;
     NotificationCenter notifications;
     x11::X11TaskbarEntries taskbar;
+    x11::X11SystemTrayWatch systemTray;
     std::unique_ptr<DisplayVisibility> visibility;
     Platform platform;
 

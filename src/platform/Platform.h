@@ -13,6 +13,7 @@ class Paths;
 class Scheduler;
 class Screens;
 class SystemInfo;
+class SystemTrayWatch;
 class TaskbarEntries;
 class ToolRunner;
 class UserDefaults;
@@ -39,6 +40,8 @@ struct Platform {
     TaskbarEntries* taskbar = nullptr;
     // May stay null: every display then counts as seen.
     DisplayVisibility* visibility = nullptr;
+    // Tells when a system tray comes up later; without it the tray is looked for once, at start.
+    SystemTrayWatch* systemTray = nullptr;
 };
 
 } // namespace plindo
