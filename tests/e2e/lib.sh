@@ -176,6 +176,16 @@ window_pixel_is() {
 window_mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 window_unmapped() { ! window_mapped "$1"; } # also when it is gone
 
+# The main window: the app's one managed window of window size (not the tray icon or a canvas).
+main_window() {
+    local w WINDOW X Y WIDTH HEIGHT SCREEN
+    for w in $(xdotool search --onlyvisible --name '^Plindo$' 2>/dev/null); do
+        window_geometry "$w" || continue
+        if [ "$WIDTH" -ge 400 ]; then echo "$w"; return 0; fi
+    done
+    return 1
+}
+
 # The app's status item: its icon-sized window embedded in the panel's tray.
 tray_icon() {
     local w WINDOW X Y WIDTH HEIGHT SCREEN

@@ -11,14 +11,6 @@ openbox >"$WORK/openbox.log" 2>&1 &
 X_PIDS+=($!)
 
 start_app
-main_window() {
-    local w WINDOW X Y WIDTH HEIGHT SCREEN
-    for w in $(xdotool search --onlyvisible --name '^Plindo$' 2>/dev/null); do
-        window_geometry "$w" || continue
-        if [ "$WIDTH" -ge 400 ]; then echo "$w"; return 0; fi
-    done
-    return 1
-}
 win=$(wait_for_output 20 main_window) || fail "a launch by the user did not show the main window"
 wait_for 5 grep -q 'Plindo: no system tray on this desktop' "$WORK/app.log" ||
     fail "the app did not start without a tray: $(cat "$WORK/app.log")"

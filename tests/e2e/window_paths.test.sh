@@ -16,15 +16,6 @@ blue="48,96,192"
 ! host defaults read PlindoDesktopImagePath >/dev/null 2>&1 || fail "the host root starts with a saved pair"
 
 start_app
-# The main window: the app's one managed window of window size (not the tray icon or a canvas).
-main_window() {
-    local w WINDOW X Y WIDTH HEIGHT SCREEN
-    for w in $(xdotool search --onlyvisible --name '^Plindo$' 2>/dev/null); do
-        window_geometry "$w" || continue
-        if [ "$WIDTH" -ge 400 ]; then echo "$w"; return 0; fi
-    done
-    return 1
-}
 win=$(wait_for_output 20 main_window) || fail "a launch by the user did not show the main window"
 window_geometry "$win" || fail "the main window went away"
 # The points below are laid out for the window's initial size.
