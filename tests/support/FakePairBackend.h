@@ -56,7 +56,8 @@ public:
             savedDesktop = call.desktop;
             savedLogin = call.login;
         }
-        // A copy: g++ 12 at -O3 reads moving this variant as using its other alternative uninitialised
+        // A copy: g++ 12 at -O3 reads moving this variant as using its other alternative
+        // uninitialised
         // (-Wmaybe-uninitialized in the Release benchmark build).
         call.promise->addResult(result);
         call.promise->finish();
