@@ -56,9 +56,8 @@ public:
             savedDesktop = call.desktop;
             savedLogin = call.login;
         }
-        // A copy: g++ 12 at -O3 reads moving this variant as using its other alternative
-        // uninitialised
-        // (-Wmaybe-uninitialized in the Release benchmark build).
+        // A copy: g++ 12 at -O3 takes a move of this variant for a read of its other,
+        // uninitialised alternative (-Wmaybe-uninitialized in the Release benchmark build).
         call.promise->addResult(result);
         call.promise->finish();
     }
