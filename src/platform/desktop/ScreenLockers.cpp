@@ -1,13 +1,11 @@
 #include "platform/desktop/ScreenLockers.h"
 
+#include "platform/desktop/UserProcesses.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace plindo::desktop {
 
@@ -55,25 +53,9 @@ QString ScreenLockers::withoutWallpaper() const {
 }
 
 QString ScreenLockers::runningLocker() const {
-    const QDir root(sources_.processRoot);
-    const uid_t user = ::geteuid();
-    for (const QString& entry : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isProcess = false;
-        entry.toUInt(&isProcess);
-        if (!isProcess)
-            continue;
-        // Another user's locker guards another session.
-        struct stat info {};
-        if (::stat(QFile::encodeName(root.filePath(entry)).constData(), &info) != 0 ||
-            info.st_uid != user)
-            continue;
-        QFile comm(root.filePath(entry) + QStringLiteral("/comm"));
-        if (!comm.open(QIODevice::ReadOnly))
-            continue; // gone meanwhile
-        const QString locker = knownLocker(QString::fromLocal8Bit(comm.read(64)));
-        if (!locker.isEmpty())
+    for (const QString& name : UserProcesses(sources_.processRoot).names())
+        if (const QString locker = knownLocker(name); !locker.isEmpty())
             return locker;
-    }
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "platform/desktop/ScreenLockers.h"
 
+#include "ProcessList.h"
 #include "platform/desktop/DesktopSystemInfo.h"
 
 #include <QDir>
@@ -13,23 +14,7 @@ using namespace plindo::desktop;
 
 namespace {
 
-// A process list of the given programs ("comm" names), numbered from 100, beside folders that are
-// not processes.
-QString processList(const QTemporaryDir& folder, const QStringList& programs) {
-    QDir root(folder.path());
-    root.mkpath(QStringLiteral("self"));
-    QFile self(root.filePath(QStringLiteral("self/comm")));
-    self.open(QIODevice::WriteOnly);
-    self.write("i3lock\n"); // the same process again under another name: not counted twice
-    for (int n = 0; n < programs.size(); ++n) {
-        const QString process = QString::number(100 + n);
-        root.mkpath(process);
-        QFile comm(root.filePath(process + QStringLiteral("/comm")));
-        comm.open(QIODevice::WriteOnly);
-        comm.write(programs[n].toLocal8Bit() + '\n');
-    }
-    return root.path();
-}
+using plindo::test::processList;
 
 TEST(ScreenLockers, FindsALockerThatShowsItsOwnScreen) {
     struct Case {
