@@ -146,7 +146,7 @@ std::optional<QUrl> GreeterBackground::outsideChoice() const {
     return QUrl::fromLocalFile(sourceOf(file.value()).value_or(file.value()));
 }
 
-Result<QString> GreeterBackground::copyOf(const QString& picture) {
+Result<std::pair<QByteArray, QString>> GreeterBackground::copyOf(const QString& picture) {
     QFile source(picture);
     if (!source.open(QIODevice::ReadOnly))
         return Error::platform(QStringLiteral("The file doesn't exist or can't be read: ") +
@@ -173,41 +173,62 @@ Result<QString> GreeterBackground::copyOf(const QString& picture) {
     // picture under a reused name.
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16));
-    const QString copy = QDir(folder_).filePath(copyPrefix + hash + QLatin1Char('.') + suffix);
-    // Readable to the greeter, which reads the folder through its group.
-    if (Result<void> saved = AtomicFile::write(copy, bytes, 0644); !saved)
-        return saved.error();
-    if (Result<void> saved = AtomicFile::write(copy + recordSuffix, picture.toUtf8(), 0644); !saved)
-        return saved.error();
-    return copy;
+    return std::pair{bytes, QDir(folder_).filePath(copyPrefix + hash + QLatin1Char('.') + suffix)};
+}
+
+std::optional<QUrl> GreeterBackground::written() const {
+    QMutexLocker lock(&mutex_);
+    if (!written_)
+        return std::nullopt;
+    return QUrl::fromLocalFile(writtenSource_);
 }
 
 Result<void> GreeterBackground::write(const QString& picture) {
+    QMutexLocker writing(&writeMutex_);
     if (folder_.isEmpty())
         return Error::platform(problem());
     const Result<QString> path = userPath();
     if (!path)
         return path.error();
     const QString absolute = QFileInfo(picture).absoluteFilePath();
-    const Result<QString> copy = copyOf(absolute);
-    if (!copy)
-        return copy.error();
+    const Result<std::pair<QByteArray, QString>> made = copyOf(absolute);
+    if (!made)
+        return made.error();
+    const QString copy = made->second;
+    // Every display asks in turn, and the greeter has one picture: the same one is set once.
+    if (const Result<QString> now = entry();
+        now && now.value() == copy && QFileInfo::exists(copy) && sourceOf(copy) == absolute) {
+        QMutexLocker lock(&mutex_);
+        written_ = copy;
+        writtenSource_ = absolute;
+        return Result<void>::success();
+    }
+    // Readable to the greeter, which reads the folder through its group.
+    if (Result<void> saved = AtomicFile::write(copy, made->first, 0644); !saved)
+        return saved.error();
+    if (Result<void> saved = AtomicFile::write(copy + recordSuffix, absolute.toUtf8(), 0644);
+        !saved)
+        return saved.error();
     QDBusMessage call = QDBusMessage::createMethodCall(service, path.value(), propertiesInterface,
                                                        QStringLiteral("Set"));
-    call << interface << backgroundProperty << QVariant::fromValue(QDBusVariant(copy.value()));
+    call << interface << backgroundProperty << QVariant::fromValue(QDBusVariant(copy));
     const QDBusMessage reply = bus_.call(call, QDBus::Block, 25000);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        QFile::remove(copy.value());
-        QFile::remove(copy.value() + recordSuffix);
+        // The entry still names the older copy, if any, which stays.
+        if (const Result<QString> now = entry(); !now || now.value() != copy) {
+            QFile::remove(copy);
+            QFile::remove(copy + recordSuffix);
+        }
         return Error::platform(QStringLiteral("AccountsService didn't take the login picture: ") +
                                callError(reply));
     }
     {
         QMutexLocker lock(&mutex_);
-        written_ = copy.value();
+        written_ = copy;
+        writtenSource_ = absolute;
     }
     // The older copies: the entry no longer names them.
-    const QString kept = QFileInfo(copy.value()).fileName();
+    const QString kept = QFileInfo(copy).fileName();
     const QDir folder(folder_);
     for (const QString& old :
          folder.entryList({copyPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden))

@@ -26,7 +26,7 @@ namespace plindo::desktop {
 // saved as PNG through `decode`.
 //
 // Signals `changed` on the main thread when AccountsService says the user's entry changed. Reads
-// and sets are safe from any thread (blocking QtDBus calls, one mutex around the copy).
+// and sets are safe from any thread (blocking QtDBus calls; writes one at a time).
 class GreeterBackground : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +59,8 @@ public:
     // The file the entry names when someone other than Plindo set it since Plindo's last write;
     // nothing before Plindo's first write.
     std::optional<QUrl> outsideChoice() const;
+    // The picture Plindo set last; nothing before its first write.
+    std::optional<QUrl> written() const;
 
     const QString& folder() const { return folder_; }
 
@@ -71,7 +73,8 @@ private slots:
 private:
     Result<QString> userPath() const;
     Result<QString> entry() const;
-    Result<QString> copyOf(const QString& picture);
+    // The copy's content and its name in the shared folder.
+    Result<std::pair<QByteArray, QString>> copyOf(const QString& picture);
     // The file a copy in the shared folder was made from, from its record.
     std::optional<QString> sourceOf(const QString& copy) const;
 
@@ -79,10 +82,13 @@ private:
     uint uid_;
     QString folder_;
     std::function<Result<QImage>(const QString&)> decode_;
+    // One write at a time: each makes and removes copies in the shared folder.
+    QMutex writeMutex_;
     mutable QMutex mutex_;
     mutable QString userPath_;
-    // What the entry held after Plindo's last write.
+    // What the entry held after Plindo's last write, and the picture it was made from.
     std::optional<QString> written_;
+    QString writtenSource_;
 };
 
 } // namespace plindo::desktop
