@@ -46,10 +46,15 @@ QString ScreenLockers::notice(const QString& locker) {
 }
 
 QString ScreenLockers::withoutWallpaper() const {
+    QString locker;
     if (sources_.lockCommand)
-        if (const QString configured = knownLocker(sources_.lockCommand()); !configured.isEmpty())
-            return configured;
-    return runningLocker();
+        locker = knownLocker(sources_.lockCommand());
+    if (locker.isEmpty())
+        locker = runningLocker();
+    if (locker == QLatin1String("light-locker") && sources_.greeterShowsPicture &&
+        sources_.greeterShowsPicture())
+        return {};
+    return locker;
 }
 
 QString ScreenLockers::runningLocker() const {

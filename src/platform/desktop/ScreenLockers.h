@@ -21,6 +21,9 @@ public:
         // The lock command the desktop runs (XFCE's xfce4-session /general/LockCommand), empty
         // when none is set; no function where the desktop has no such setting.
         std::function<QString()> lockCommand;
+        // Whether the LightDM greeter shows the lock picture (Plindo keeps the greeter's
+        // picture): light-locker, which locks by switching to the greeter, shows it then.
+        std::function<bool()> greeterShowsPicture;
     };
 
     explicit ScreenLockers(Sources sources);

@@ -44,7 +44,7 @@ TEST(ScreenLockers, FindsALockerThatShowsItsOwnScreen) {
     };
     for (const Case& c : cases) {
         QTemporaryDir folder;
-        ScreenLockers::Sources sources{processList(folder, c.running), {}};
+        ScreenLockers::Sources sources{processList(folder, c.running), {}, {}};
         if (c.lockCommand)
             sources.lockCommand = [command = *c.lockCommand] { return command; };
         EXPECT_EQ(ScreenLockers(sources).withoutWallpaper(), c.found)
@@ -53,17 +53,32 @@ TEST(ScreenLockers, FindsALockerThatShowsItsOwnScreen) {
     }
 }
 
+TEST(ScreenLockers, LightLockerShowsTheGreetersPictureWhenPlindoKeepsIt) {
+    QTemporaryDir folder;
+    const QString root = processList(folder, {"light-locker"});
+    ScreenLockers::Sources sources{root, {}, [] { return true; }};
+    EXPECT_EQ(ScreenLockers(sources).withoutWallpaper(), "");
+    sources.lockCommand = [] { return QStringLiteral("light-locker-command -l"); };
+    EXPECT_EQ(ScreenLockers(sources).withoutWallpaper(), "");
+    // Other lockers show no greeter.
+    sources.lockCommand = [] { return QStringLiteral("i3lock"); };
+    EXPECT_EQ(ScreenLockers(sources).withoutWallpaper(), "i3lock");
+    sources.greeterShowsPicture = [] { return false; };
+    sources.lockCommand = {};
+    EXPECT_EQ(ScreenLockers(sources).withoutWallpaper(), "light-locker");
+}
+
 TEST(ScreenLockers, AnotherUsersLockerGuardsAnotherSession) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can make a process folder of another user";
     QTemporaryDir folder;
     const QString root = processList(folder, {"light-locker"});
     ASSERT_EQ(::chown(QFile::encodeName(root + "/100").constData(), 65534, 65534), 0);
-    EXPECT_EQ(ScreenLockers({root, {}}).withoutWallpaper(), "");
+    EXPECT_EQ(ScreenLockers({root, {}, {}}).withoutWallpaper(), "");
 }
 
 TEST(ScreenLockers, AMissingProcessListFindsNothing) {
-    EXPECT_EQ(ScreenLockers({QStringLiteral("/nonexistent/proc"), {}}).withoutWallpaper(), "");
+    EXPECT_EQ(ScreenLockers({QStringLiteral("/nonexistent/proc"), {}, {}}).withoutWallpaper(), "");
 }
 
 TEST(DesktopSystemInfo, TheAppliedMessageNamesTheDesktopsWayToLockOrSaysItWontShow) {
