@@ -1,6 +1,6 @@
 #include "core/WallpaperImageStore.h"
 
-#include "core/ImageDecodeError.h"
+#include "images/ImageDecodeError.h"
 #include "support/Await.h"
 #include "support/PictureBytes.h"
 
