@@ -8,8 +8,8 @@
 #include "formats/PropertyList.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
-#include "platform/host/HostPaths.h"
-#include "platform/host/HostRoot.h"
+#include "platform/standin/HostPaths.h"
+#include "platform/standin/HostRoot.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,12 +6,12 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
-#include "platform/host/HostDesktopPictures.h"
-#include "platform/host/HostPaths.h"
-#include "platform/host/HostRoot.h"
-#include "platform/host/HostState.h"
-#include "platform/host/QtScheduler.h"
-#include "platform/host/SystemClock.h"
+#include "platform/qt/QtScheduler.h"
+#include "platform/qt/SystemClock.h"
+#include "platform/standin/HostDesktopPictures.h"
+#include "platform/standin/HostPaths.h"
+#include "platform/standin/HostRoot.h"
+#include "platform/standin/HostState.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
     host::HostState state(root);
     host::HostDesktopPictures pictures(state);
     host::HostPaths paths(root, QStringLiteral("bench"));
-    host::QtScheduler scheduler;
-    host::SystemClock clock;
+    qt::QtScheduler scheduler;
+    qt::SystemClock clock;
     TwoScreens screens;
     Workspace workspace;
     NotificationCenter notifications;

@@ -4,7 +4,7 @@
 // processes (ours a child of this program, the anchor the gst-launch-1.0 tool), so each one's CPU
 // time, every thread counted, is read on its own when it exits.
 #include "BenchSupport.h"
-#include "platform/host/HostVideoPlayer.h"
+#include "platform/qt/QtVideoPlayer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -12,16 +12,16 @@
 #include <QTimer>
 #include <atomic>
 
-using plindo::host::HostVideoPlayer;
+using plindo::qt::QtVideoPlayer;
 
 namespace {
 
 constexpr int playSeconds = 8;
 
 int runFfmpeg(const QString& file) {
-    HostVideoPlayer player(QUrl::fromLocalFile(file));
+    QtVideoPlayer player(QUrl::fromLocalFile(file));
     std::atomic<int> frames{0};
-    player.setFrameObserver([&](const HostVideoPlayer::FrameEvent&) { ++frames; });
+    player.setFrameObserver([&](const QtVideoPlayer::FrameEvent&) { ++frames; });
     player.play();
     QEventLoop wait;
     QTimer::singleShot(playSeconds * 1000, &wait, &QEventLoop::quit);

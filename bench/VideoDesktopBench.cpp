@@ -6,7 +6,7 @@
 // across the loop point.
 // Needs an X display; without DISPLAY it starts its own Xvfb with two screens and openbox.
 #include "BenchSupport.h"
-#include "platform/host/HostVideoPlayer.h"
+#include "platform/qt/QtVideoPlayer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <cstdlib>
 
-using plindo::host::HostVideoPlayer;
+using plindo::qt::QtVideoPlayer;
 
 namespace {
 
@@ -61,10 +61,10 @@ pid_t spawn(const std::vector<const char*>& args) {
 
 // The largest interval between consecutive frames across a loop point, in frame periods.
 double loopPointInterval(const QString& clip, double* overall) {
-    HostVideoPlayer player(QUrl::fromLocalFile(clip));
+    QtVideoPlayer player(QUrl::fromLocalFile(clip));
     QMutex mutex;
     std::vector<std::pair<int, qint64>> seen; // loop, presented
-    player.setFrameObserver([&](const HostVideoPlayer::FrameEvent& e) {
+    player.setFrameObserver([&](const QtVideoPlayer::FrameEvent& e) {
         QMutexLocker lock(&mutex);
         seen.emplace_back(e.loop, e.presentedNs);
     });
@@ -91,10 +91,10 @@ double loopPointInterval(const QString& clip, double* overall) {
 
 // Frame periods from `resume()` to the next published frame, the median of a few pauses.
 double resumeLatency(const QString& clip) {
-    HostVideoPlayer player(QUrl::fromLocalFile(clip));
+    QtVideoPlayer player(QUrl::fromLocalFile(clip));
     QMutex mutex;
     qint64 firstAfterNs = 0;
-    player.setFrameObserver([&](const HostVideoPlayer::FrameEvent& e) {
+    player.setFrameObserver([&](const QtVideoPlayer::FrameEvent& e) {
         QMutexLocker lock(&mutex);
         if (firstAfterNs == 0)
             firstAfterNs = e.presentedNs;

@@ -8,7 +8,8 @@
 #include "live/AerialRegistry.h"
 #include "live/AerialThumbnails.h"
 #include "live/AerialUpgrades.h"
-#include "live/LiveLockScreen.h"
+#include "live/SwitcherAccess.h"
+#include "platform/LiveLockScreen.h"
 #include "platform/Platform.h"
 #include "platform/Result.h"
 

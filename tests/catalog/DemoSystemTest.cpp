@@ -1,9 +1,9 @@
 #include "HostTools.h"
 #include "catalog/SystemWallpaperCatalog.h"
-#include "platform/host/HostPaths.h"
-#include "platform/host/HostRoot.h"
-#include "platform/host/HostState.h"
-#include "platform/host/HostSystemInfo.h"
+#include "platform/standin/HostPaths.h"
+#include "platform/standin/HostRoot.h"
+#include "platform/standin/HostState.h"
+#include "platform/standin/HostSystemInfo.h"
 
 #include <QDirIterator>
 #include <QFile>

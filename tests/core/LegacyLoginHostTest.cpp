@@ -1,10 +1,10 @@
 // The legacy login-window install end to end on a host root: the real tool runner, the host's
 // stand-in osascript (with its administrator prompt) and dscl, and the files they leave behind.
 #include "core/WallpaperService.h"
-#include "platform/host/HostPaths.h"
-#include "platform/host/HostState.h"
-#include "platform/host/HostSystemInfo.h"
-#include "platform/host/HostToolRunner.h"
+#include "platform/qt/QtToolRunner.h"
+#include "platform/standin/HostPaths.h"
+#include "platform/standin/HostState.h"
+#include "platform/standin/HostSystemInfo.h"
 #include "support/Fakes.h"
 #include "support/HostRootFixture.h"
 
@@ -17,6 +17,7 @@
 
 using namespace plindo;
 using namespace plindo::host;
+using namespace plindo::qt;
 using namespace plindo::test;
 
 namespace {
@@ -61,7 +62,7 @@ struct HostLegacy {
     bool userSet;
     HostSystemInfo info{state};
     HostPaths paths{root, info.userName()};
-    HostToolRunner tools{paths};
+    QtToolRunner tools{paths};
     FakeScreens screens;
     FakeDesktopPictures pictures;
     Platform platform;

@@ -1,9 +1,9 @@
 // The sweep against the host's real desktop-picture store, whose URLs come back from text: the
 // pictures the switcher set itself must read back as its own, however their names are spelled.
 #include "SwitcherHarness.h"
-#include "platform/host/HostDesktopPictures.h"
-#include "platform/host/HostRoot.h"
-#include "platform/host/HostState.h"
+#include "platform/standin/HostDesktopPictures.h"
+#include "platform/standin/HostRoot.h"
+#include "platform/standin/HostState.h"
 
 #include <gtest/gtest.h>
 

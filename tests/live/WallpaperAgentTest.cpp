@@ -1,7 +1,7 @@
 #include "HostTools.h"
 #include "catalog/CatalogFolders.h"
 #include "live/LiveWallpaperManager.h"
-#include "platform/host/HostState.h"
+#include "platform/standin/HostState.h"
 #include "support/FakeSwitcherAccess.h"
 #include "support/Fakes.h"
 #include "support/TestMovie.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktop/plasma/KScreenLockerConfig.h"
+#include "platform/plasma/KScreenLockerConfig.h"
 #include "support/Fakes.h"
 
 #include <QMap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "live/LiveLockScreen.h"
+#include "platform/LiveLockScreen.h"
 
 #include <QCoroFuture>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "live/LiveLockScreen.h"
+#include "live/SwitcherAccess.h"
 
 namespace plindo::test {
 

@@ -3,8 +3,8 @@
 //   plindo-canvas-check (--image FILE | --video FILE) [--seconds N] [--cover-after S]
 // It quits after N seconds (runs until killed without --seconds). With --cover-after, every window
 // stops receiving frames and the player pauses after S seconds, as when every display is covered.
-#include "platform/host/HostCanvasWindowFactory.h"
-#include "platform/host/HostScreens.h"
+#include "platform/qt/QtCanvasWindowFactory.h"
+#include "platform/qt/QtScreens.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    host::HostScreens screens;
-    host::HostCanvasWindowFactory factory(&screens);
+    qt::QtScreens screens;
+    qt::QtCanvasWindowFactory factory(&screens);
     std::unique_ptr<CanvasVideoPlayer> player;
     std::vector<std::unique_ptr<CanvasWindow>> windows;
     if (parser.isSet("video")) {

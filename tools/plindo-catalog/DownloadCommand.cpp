@@ -2,11 +2,11 @@
 
 #include "catalog/SystemWallpaperCatalog.h"
 #include "catalog/WallpaperDownloadCenter.h"
-#include "platform/host/HostPaths.h"
-#include "platform/host/HostRoot.h"
-#include "platform/host/HostState.h"
-#include "platform/host/HostSystemInfo.h"
-#include "platform/host/HostToolRunner.h"
+#include "platform/qt/QtToolRunner.h"
+#include "platform/standin/HostPaths.h"
+#include "platform/standin/HostRoot.h"
+#include "platform/standin/HostState.h"
+#include "platform/standin/HostSystemInfo.h"
 
 #include <QEventLoop>
 #include <cstdio>
@@ -30,7 +30,7 @@ int runDownloadCommand(const QString& rootPath, const QString& id) {
     const host::HostState state(root);
     host::HostSystemInfo systemInfo(state);
     host::HostPaths paths(root, systemInfo.userName());
-    host::HostToolRunner tools(paths);
+    qt::QtToolRunner tools(paths);
     Platform platform;
     platform.paths = &paths;
     platform.systemInfo = &systemInfo;

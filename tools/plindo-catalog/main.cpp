@@ -4,10 +4,10 @@
 #include "CatalogJson.h"
 #include "DownloadCommand.h"
 #include "catalog/SystemWallpaperCatalog.h"
-#include "platform/host/HostPaths.h"
-#include "platform/host/HostRoot.h"
-#include "platform/host/HostState.h"
-#include "platform/host/HostSystemInfo.h"
+#include "platform/standin/HostPaths.h"
+#include "platform/standin/HostRoot.h"
+#include "platform/standin/HostState.h"
+#include "platform/standin/HostSystemInfo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

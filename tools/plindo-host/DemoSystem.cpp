@@ -7,9 +7,9 @@
 
 #include "HostTools.h"
 #include "formats/PropertyList.h"
-#include "platform/host/HostPaths.h"
-#include "platform/host/HostRoot.h"
-#include "platform/host/HostState.h"
+#include "platform/standin/HostPaths.h"
+#include "platform/standin/HostRoot.h"
+#include "platform/standin/HostState.h"
 
 #include <QColor>
 #include <QDir>

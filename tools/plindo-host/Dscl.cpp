@@ -1,5 +1,5 @@
 #include "HostTools.h"
-#include "platform/host/HostState.h"
+#include "platform/standin/HostState.h"
 
 #include <cstdio>
 

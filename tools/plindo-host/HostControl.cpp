@@ -1,9 +1,9 @@
 #include "HostControl.h"
 
 #include "HostTools.h"
-#include "platform/host/HostPaths.h"
-#include "platform/host/HostState.h"
-#include "platform/host/HostUserDefaults.h"
+#include "platform/qt/PlistUserDefaults.h"
+#include "platform/standin/HostPaths.h"
+#include "platform/standin/HostState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +19,8 @@
 #include <cstring>
 
 namespace plindo::host {
+
+using qt::PlistUserDefaults;
 
 namespace {
 
@@ -160,7 +162,7 @@ int status(const HostState& state, const QStringList& args) {
                                     {"systemWallpaper", wallpaperOf(it.key())}});
     }
     const HostPaths paths = pathsOf(state);
-    const HostUserDefaults defaults(HostUserDefaults::domainFile(paths));
+    const PlistUserDefaults defaults(PlistUserDefaults::domainFile(paths));
     const qint64 pid = s.value("appPid").toInteger();
     const QJsonObject out{
         {"root", state.root().path()},
@@ -284,7 +286,7 @@ QString describe(const QVariant& value, int indent) {
 int defaultsCommand(const HostState& state, const QStringList& args) {
     if (args.isEmpty())
         return usage();
-    HostUserDefaults defaults(HostUserDefaults::domainFile(pathsOf(state)));
+    PlistUserDefaults defaults(PlistUserDefaults::domainFile(pathsOf(state)));
     const QString verb = args[0];
     if (verb == QLatin1String("read") && args.size() <= 2) {
         const QVariantMap values = defaults.values();
@@ -294,7 +296,7 @@ int defaultsCommand(const HostState& state, const QStringList& args) {
         }
         if (!values.contains(args[1])) {
             std::fprintf(stderr, "The domain/default pair of (%s, %s) does not exist\n",
-                         qPrintable(HostUserDefaults::domain), qPrintable(args[1]));
+                         qPrintable(PlistUserDefaults::domain), qPrintable(args[1]));
             return 1;
         }
         print(describe(values.value(args[1]), 0) + QLatin1Char('\n'));
@@ -303,7 +305,7 @@ int defaultsCommand(const HostState& state, const QStringList& args) {
     if (verb == QLatin1String("delete") && args.size() == 2) {
         if (!defaults.values().contains(args[1])) {
             std::fprintf(stderr, "Domain (%s) not found.\nDefaults have not been changed.\n",
-                         qPrintable(HostUserDefaults::domain));
+                         qPrintable(PlistUserDefaults::domain));
             return 1;
         }
         defaults.remove(args[1]);

@@ -1,6 +1,6 @@
 #include "HostTools.h"
 #include "OsaScriptParser.h"
-#include "platform/host/HostState.h"
+#include "platform/standin/HostState.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

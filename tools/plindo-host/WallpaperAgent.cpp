@@ -2,7 +2,7 @@
 #include "live/AerialManifestWriter.h"
 #include "live/TemporalTranscoder.h"
 #include "live/WallpaperStoreActivation.h"
-#include "platform/host/HostState.h"
+#include "platform/standin/HostState.h"
 
 #include <QFile>
 #include <QFileInfo>

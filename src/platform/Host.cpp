@@ -1,0 +1,7 @@
+#include "platform/Host.h"
+
+namespace plindo {
+
+Host::~Host() = default;
+
+} // namespace plindo
