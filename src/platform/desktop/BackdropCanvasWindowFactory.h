@@ -43,6 +43,8 @@ public:
                                                     CanvasVideoPlayer& player) override;
     std::unique_ptr<CanvasVideoPlayer> createVideoPlayer(const QUrl& url) override;
     Result<void> handOver(const QUrl& url, bool video) override;
+    // The backdrop holds the desktop choice (or a movie's poster) once the windows are gone.
+    bool keepsDesktopChoice() const override { return true; }
 
     // The picture someone else set as `display`'s backdrop since Plindo's first set there.
     std::optional<QUrl> outsideChoice(const Display& display) const;

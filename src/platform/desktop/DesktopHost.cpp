@@ -2,13 +2,18 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/desktop/AutostartLoginItemService.h"
+#include "platform/desktop/BackdropCanvasWindowFactory.h"
 #include "platform/desktop/DesktopActivationPolicy.h"
 #include "platform/desktop/DesktopDisplayVisibility.h"
+#include "platform/desktop/DesktopIcons.h"
 #include "platform/desktop/DesktopPaths.h"
 #include "platform/desktop/DesktopSessionNotice.h"
 #include "platform/desktop/DesktopSystemInfo.h"
 #include "platform/desktop/DesktopWorkspace.h"
 #include "platform/desktop/GSettingsDesktopPictures.h"
+#include "platform/desktop/GreeterBackground.h"
+#include "platform/desktop/GreeterDesktopPictures.h"
+#include "platform/desktop/LockAdoption.h"
 #include "platform/desktop/LogindSession.h"
 #include "platform/desktop/MonitorNames.h"
 #include "platform/desktop/NoCanvasWindowFactory.h"
@@ -34,6 +39,7 @@
 #include <QDir>
 #include <QProcessEnvironment>
 #include <cstdio>
+#include <unistd.h>
 
 namespace plindo::desktop {
 
@@ -112,6 +118,8 @@ DesktopHost::DesktopHost(const HostSession& session, HostNeeds needs)
         lockerSources.lockCommand = [] {
             return ScreenLockers::xfceLockCommand(QDBusConnection::sessionBus());
         };
+    // Set once, before the first look: the greeter's picture is kept from `buildStore` on.
+    lockerSources.greeterShowsPicture = [this] { return greeter_ != nullptr; };
     lockers_ = std::make_unique<ScreenLockers>(std::move(lockerSources));
     systemInfo_ = std::make_unique<DesktopSystemInfo>(
         session_.kind, [lockers = lockers_.get()] { return lockers->withoutWallpaper(); });
@@ -159,8 +167,55 @@ void DesktopHost::buildStore() {
             break;
         }
         ownCanvas_ = std::make_unique<qt::QtCanvasWindowFactory>(screens_.get());
+        if (buildGreeterStore(*ownPictures_, *ownCanvas_))
+            return;
     }
     finish(*ownPictures_, *ownCanvas_);
+}
+
+bool DesktopHost::buildGreeterStore(SessionDesktopPictures& backdrop,
+                                    CanvasWindowFactory& windows) {
+    // GNOME's and Cinnamon's own lock screens show the desktop's background, whatever the greeter
+    // shows; XFCE, MATE and plain window managers lock with light-locker under LightDM.
+    const DesktopKind kind = *session_.kind;
+    if (kind != DesktopKind::xfce && kind != DesktopKind::mate && kind != DesktopKind::x11)
+        return false;
+    const QString folder = GreeterBackground::sharedFolder(
+        qEnvironmentVariable("XDG_GREETER_DATA_DIR"), QStringLiteral("/var/lib/lightdm-data"),
+        systemInfo_->userName());
+    if (folder.isEmpty())
+        return false;
+    auto decode = [decode = needs_.decodePicture](const QString& file) -> Result<QImage> {
+        if (decode)
+            return decode(QUrl::fromLocalFile(file));
+        const QImage image(file);
+        if (image.isNull())
+            return Error::platform(QStringLiteral("Plindo can't read the picture ") + file);
+        return image;
+    };
+    auto greeter = std::make_unique<GreeterBackground>(QDBusConnection::systemBus(), ::getuid(),
+                                                       folder, std::move(decode));
+    if (!greeter->problem().isEmpty())
+        return false;
+    greeter_ = std::move(greeter);
+    DesktopIcons::Sources iconSources;
+    if (kind == DesktopKind::xfce)
+        iconSources.xfdesktopIconStyle = [] {
+            return DesktopIcons::xfdesktopIconStyle(QDBusConnection::sessionBus());
+        };
+    icons_ = std::make_unique<DesktopIcons>(std::move(iconSources));
+    BackdropCanvasWindowFactory::Hooks hooks;
+    hooks.posterFor = needs_.posterFor;
+    hooks.iconsDrawer = [icons = icons_.get()] { return icons->drawer(); };
+    hooks.noticeChanged = [this] { notice_->setCanvasNotice(backdropCanvas_->notice()); };
+    backdropCanvas_ = std::make_unique<BackdropCanvasWindowFactory>(
+        backdrop, *screens_, windows,
+        paths_->applicationSupportDirectory() + QStringLiteral("/Plindo/Desktop"),
+        std::move(hooks));
+    greeterPictures_ =
+        std::make_unique<GreeterDesktopPictures>(*greeter_, backdrop, *backdropCanvas_);
+    finish(*greeterPictures_, *backdropCanvas_);
+    return true;
 }
 
 void DesktopHost::finish(SessionDesktopPictures& pictures, CanvasWindowFactory& canvas) {
@@ -175,6 +230,21 @@ void DesktopHost::finish(SessionDesktopPictures& pictures, CanvasWindowFactory& 
 
 void DesktopHost::start() {
     notice_->start();
+    if (greeterPictures_) {
+        // The lock side of outside changes; the desktop side goes through the switcher's sweep
+        // (see GreeterDesktopPictures).
+        LockAdoption::Hooks hooks;
+        hooks.outsideChoice = [this] { return greeterPictures_->outsideLockChoice(); };
+        hooks.keeping = needs_.keepingPair;
+        hooks.settlesAt = needs_.settlesAt;
+        hooks.adopt = [this](const QUrl& url) { needs_.adoptLockChoice(url, false); };
+        lockAdoption_ = std::make_unique<LockAdoption>(
+            *platform.clock, *platform.scheduler, std::move(hooks),
+            LockAdoption::Timing{needs_.sweepPeriod, needs_.adoptionConfirmation});
+        QObject::connect(greeterPictures_.get(), &SessionDesktopPictures::changed,
+                         lockAdoption_.get(), &LockAdoption::noticeChange);
+        lockAdoption_->start();
+    }
     // A change from anywhere else (the desktop's settings, another app) is looked at soon, rather
     // than at the next periodic sweep.
     QObject::connect(pictures_, &SessionDesktopPictures::changed, pictures_,

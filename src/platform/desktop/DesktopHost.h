@@ -25,6 +25,11 @@ class X11TaskbarEntries;
 namespace plindo::desktop {
 
 class AutostartLoginItemService;
+class BackdropCanvasWindowFactory;
+class DesktopIcons;
+class GreeterBackground;
+class GreeterDesktopPictures;
+class LockAdoption;
 class DesktopActivationPolicy;
 class DesktopDisplayVisibility;
 class DesktopPaths;
@@ -68,6 +73,9 @@ protected:
 private:
     // The X11 desktops' own wallpaper stores and canvas.
     void buildStore();
+    // Where the session locks to the LightDM greeter and AccountsService keeps its picture: the
+    // greeter's picture is the lock side and the desktop's backdrop the desktop side.
+    bool buildGreeterStore(SessionDesktopPictures& backdrop, CanvasWindowFactory& windows);
 
     const DesktopSession session_;
     const HostNeeds needs_;
@@ -96,6 +104,12 @@ private:
     std::unique_ptr<x11::X11CurrentWorkspace> currentWorkspace_;
     std::unique_ptr<SessionDesktopPictures> ownPictures_;
     std::unique_ptr<CanvasWindowFactory> ownCanvas_;
+    // Under the LightDM greeter; empty elsewhere.
+    std::unique_ptr<GreeterBackground> greeter_;
+    std::unique_ptr<DesktopIcons> icons_;
+    std::unique_ptr<BackdropCanvasWindowFactory> backdropCanvas_;
+    std::unique_ptr<GreeterDesktopPictures> greeterPictures_;
+    std::unique_ptr<LockAdoption> lockAdoption_;
 };
 
 } // namespace plindo::desktop

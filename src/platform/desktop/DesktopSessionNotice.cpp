@@ -19,6 +19,12 @@ void DesktopSessionNotice::setProblem(const QString& problem) {
         refresh();
 }
 
+void DesktopSessionNotice::setCanvasNotice(const QString& notice) {
+    canvasNotice_ = notice;
+    if (timer_)
+        refresh();
+}
+
 void DesktopSessionNotice::start() {
     refresh();
     if (!timer_)
@@ -30,6 +36,8 @@ void DesktopSessionNotice::refresh() {
     if (notice.isEmpty())
         if (const QString locker = lockers_.withoutWallpaper(); !locker.isEmpty())
             notice = ScreenLockers::notice(locker);
+    if (notice.isEmpty())
+        notice = canvasNotice_;
     if (notice == text_)
         return;
     if (!notice.isEmpty() && notice != problem_)

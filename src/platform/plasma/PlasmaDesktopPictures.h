@@ -23,7 +23,7 @@ namespace plindo::desktop {
 //   on every containment and the lock picture is set here again (which changes nothing).
 // - A locker wallpaper Plindo did not put there is the lock side's own change: it is not reported
 //   (reads give what Plindo set), so the sweep does not make it the desktop choice;
-//   `outsideLockChoice` gives it to the lock side's adoption (PlasmaLockAdoption) instead.
+//   `outsideLockChoice` gives it to the lock side's adoption (LockAdoption) instead.
 // - A locker showing no file (a colour, an empty entry) reads as no wallpaper, which the sweep
 //   repairs with the lock picture.
 //

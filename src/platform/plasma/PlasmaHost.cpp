@@ -2,12 +2,12 @@
 
 #include "platform/desktop/DesktopPaths.h"
 #include "platform/desktop/DesktopSessionNotice.h"
+#include "platform/desktop/LockAdoption.h"
 #include "platform/plasma/KScreenLockerConfig.h"
 #include "platform/plasma/PlasmaCanvasWindowFactory.h"
 #include "platform/plasma/PlasmaDesktopPictures.h"
 #include "platform/plasma/PlasmaDesktops.h"
 #include "platform/plasma/PlasmaLiveLockScreen.h"
-#include "platform/plasma/PlasmaLockAdoption.h"
 #include "platform/plasma/PlasmaShell.h"
 #include "platform/plasma/PlasmaWallpaper.h"
 #include "platform/plasma/PlasmaWallpaperPackage.h"
@@ -70,7 +70,7 @@ void PlasmaHost::start() {
     DesktopHost::start();
     // The lock side of Plasma's outside changes; the desktop side goes through the switcher's own
     // sweep (see PlasmaDesktopPictures).
-    PlasmaLockAdoption::Hooks hooks;
+    LockAdoption::Hooks hooks;
     hooks.outsideChoice = [this] { return pictures_->outsideLockChoice(); };
     hooks.keeping = needs().keepingPair;
     hooks.settlesAt = needs().settlesAt;
@@ -79,11 +79,11 @@ void PlasmaHost::start() {
         if (wallpaper)
             needs().adoptLockChoice(url, wallpaper->plugin == PlasmaWallpaper::videoPlugin);
     };
-    adoption_ = std::make_unique<PlasmaLockAdoption>(
+    adoption_ = std::make_unique<LockAdoption>(
         *platform.clock, *platform.scheduler, std::move(hooks),
-        PlasmaLockAdoption::Timing{needs().sweepPeriod, needs().adoptionConfirmation});
+        LockAdoption::Timing{needs().sweepPeriod, needs().adoptionConfirmation});
     QObject::connect(pictures_.get(), &SessionDesktopPictures::changed, adoption_.get(),
-                     &PlasmaLockAdoption::noticeChange);
+                     &LockAdoption::noticeChange);
     adoption_->start();
 
     // plasmashell may start after Plindo at login, and may restart: the notice follows it.

@@ -14,7 +14,7 @@ class KScreenLockerConfig;
 class PlasmaCanvasWindowFactory;
 class PlasmaDesktopPictures;
 class PlasmaDesktops;
-class PlasmaLockAdoption;
+class LockAdoption;
 class PlasmaShell;
 
 // KDE Plasma: the locker's wallpaper is the system wallpaper, Plasma's desktop containments are
@@ -42,7 +42,7 @@ private:
     std::unique_ptr<PlasmaCanvasWindowFactory> canvas_;
     std::unique_ptr<PlasmaDesktopPictures> pictures_;
     std::unique_ptr<PlasmaLiveLockScreen> live_;
-    std::unique_ptr<PlasmaLockAdoption> adoption_;
+    std::unique_ptr<LockAdoption> adoption_;
     std::unique_ptr<QDBusServiceWatcher> shellWatcher_;
 };
 

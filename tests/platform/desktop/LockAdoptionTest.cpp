@@ -1,4 +1,4 @@
-#include "platform/plasma/PlasmaLockAdoption.h"
+#include "platform/desktop/LockAdoption.h"
 
 #include "support/ManualScheduler.h"
 
@@ -26,15 +26,15 @@ struct Scenario {
     bool keeping = true;
 };
 
-class PlasmaLockAdoptionTest : public ::testing::TestWithParam<Scenario> {};
+class LockAdoptionTest : public ::testing::TestWithParam<Scenario> {};
 
-TEST_P(PlasmaLockAdoptionTest, FollowsTheSettlePeriodAndTheConfirmation) {
+TEST_P(LockAdoptionTest, FollowsTheSettlePeriodAndTheConfirmation) {
     const Scenario& scenario = GetParam();
     test::ManualScheduler time;
     const QDateTime armed = time.now();
     std::optional<QUrl> outside;
     QList<QUrl> adopted;
-    PlasmaLockAdoption::Hooks hooks;
+    LockAdoption::Hooks hooks;
     hooks.outsideChoice = [&] { return outside; };
     hooks.keeping = [&] { return scenario.keeping; };
     hooks.settlesAt = [&] { return armed.addSecs(15); };
@@ -43,7 +43,7 @@ TEST_P(PlasmaLockAdoptionTest, FollowsTheSettlePeriodAndTheConfirmation) {
         outside.reset(); // arming with it makes it Plindo's own
     };
     QObject context;
-    PlasmaLockAdoption adoption(time, time, hooks, {}, &context);
+    LockAdoption adoption(time, time, hooks, {}, &context);
     adoption.start();
     for (const Step& step : scenario.steps) {
         time.advance(std::chrono::milliseconds(qint64(step.at * 1000) - armed.msecsTo(time.now())));
@@ -56,7 +56,7 @@ TEST_P(PlasmaLockAdoptionTest, FollowsTheSettlePeriodAndTheConfirmation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scenarios, PlasmaLockAdoptionTest,
+    Scenarios, LockAdoptionTest,
     ::testing::Values(
         // A change 30 s after arming, noticed at once: taken 2 s later, not before.
         Scenario{"noticed",

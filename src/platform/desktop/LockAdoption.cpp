@@ -1,18 +1,18 @@
-#include "platform/plasma/PlasmaLockAdoption.h"
+#include "platform/desktop/LockAdoption.h"
 
 namespace plindo::desktop {
 
-PlasmaLockAdoption::PlasmaLockAdoption(Clock& clock, Scheduler& scheduler, Hooks hooks,
-                                       Timing timing, QObject* parent)
+LockAdoption::LockAdoption(Clock& clock, Scheduler& scheduler, Hooks hooks, Timing timing,
+                           QObject* parent)
     : QObject(parent), clock_(clock), scheduler_(scheduler), hooks_(std::move(hooks)),
       timing_(timing) {}
 
-void PlasmaLockAdoption::start() {
+void LockAdoption::start() {
     if (!timer_)
         timer_ = scheduler_.every(timing_.period, this, [this] { check(); });
 }
 
-void PlasmaLockAdoption::check() {
+void LockAdoption::check() {
     const std::optional<QUrl> outside =
         hooks_.keeping() ? hooks_.outsideChoice() : std::optional<QUrl>();
     if (!outside) {

@@ -12,8 +12,9 @@
 
 namespace plindo::desktop {
 
-// The lock side's adoption on KDE Plasma, where the locker has a wallpaper of its own: a picture or
-// movie the person sets for the lock screen in Plasma's settings becomes the lock-screen choice.
+// The lock side's adoption where the lock screen has a picture of its own (KDE Plasma's locker, the
+// LightDM greeter): a picture or movie the person sets for the lock screen in the desktop's own
+// settings becomes the lock-screen choice.
 // It follows the same rules as the desktop side's adoption in the switcher's sweep:
 // - the sweep: a look every `period` while the pair is kept, and one at once whenever the locker's
 //   settings change;
@@ -24,7 +25,7 @@ namespace plindo::desktop {
 // - adopting: `adopt` arms the pair with the outside choice as the lock side and the desktop
 //   choice unchanged; a choice that cannot be used is turned down there, and seen again later.
 // Main thread.
-class PlasmaLockAdoption : public QObject {
+class LockAdoption : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
@@ -40,8 +41,8 @@ public:
         Scheduler::Duration confirmation{2000};
     };
 
-    PlasmaLockAdoption(Clock& clock, Scheduler& scheduler, Hooks hooks, Timing timing,
-                       QObject* parent = nullptr);
+    LockAdoption(Clock& clock, Scheduler& scheduler, Hooks hooks, Timing timing,
+                 QObject* parent = nullptr);
 
     // Starts the periodic look (once).
     void start();
