@@ -11,7 +11,28 @@ export XDG_CURRENT_DESKTOP=XFCE
 
 start_bare_x 1280x800
 start_session_bus
-start_system_bus
+# The system bus: polkitd drops to a user of its own, so this bus lets every user in.
+cat >"$WORK/system-bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$WORK/system_bus_socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+CONF
+# polkitd reaches the socket through the test's folder.
+chmod 711 "$WORK"
+run_bg system-bus dbus-daemon --config-file="$WORK/system-bus.conf" --nofork --nopidfile
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$WORK/system_bus_socket"
+system_bus_up() { dbus-send --system --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames; }
+wait_for 10 system_bus_up || fail "the private system bus did not start"
 # polkit lets a user change their own entry; accounts-daemon keeps every entry under
 # /var/lib/AccountsService, so it gets an empty folder there in a mount namespace of its own and the
 # machine's entries are never touched.
@@ -61,11 +82,9 @@ icon_pixels=$(convert "$WORK/root.png" -crop 100x200+20+20 +repage -format %c hi
     grep -v -c 'srgb(200,40,40)')
 [ "$icon_pixels" -gt 20 ] || fail "no icon is drawn on the desktop"
 cp "$WORK/root.png" "$WORK/applied.png"
-# The desktop's own menu opens on a right-click.
-menus() { xwininfo -root -children | grep -c -i 'menu' || true; }
-before=$(menus)
+# The desktop's own menu opens on a right-click, drawn at the pointer.
 xdotool mousemove 700 400 click 3
-menu_open() { [ "$(menus)" -gt "$before" ]; }
+menu_open() { import -window root "$WORK/menu.png" && [ "$(pixel_at "$WORK/menu.png" 730 420)" != "200,40,40" ]; }
 wait_for 10 menu_open || fail "xfdesktop's menu did not open"
 xdotool key Escape
 

@@ -104,6 +104,13 @@ std::optional<QUrl> BackdropCanvasWindowFactory::outsideChoice(const Display& di
     return shown;
 }
 
+bool BackdropCanvasWindowFactory::holds(const QUrl& file) const {
+    if (file.isLocalFile() && pictures_.holds(file.toLocalFile()))
+        return true;
+    QMutexLocker lock(&mutex_);
+    return !poster_.isEmpty() && file == poster_;
+}
+
 QString BackdropCanvasWindowFactory::notice() const {
     if (!movieShown_ || !hooks_.iconsDrawer)
         return {};

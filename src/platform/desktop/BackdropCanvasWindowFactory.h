@@ -48,6 +48,8 @@ public:
 
     // The picture someone else set as `display`'s backdrop since Plindo's first set there.
     std::optional<QUrl> outsideChoice(const Display& display) const;
+    // Whether `file` is a picture this factory gave the backdrop (a saved picture, a poster).
+    bool holds(const QUrl& file) const;
     // The status line's sentence while a movie desktop hides the desktop's icons, else empty.
     QString notice() const;
 

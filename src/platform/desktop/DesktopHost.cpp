@@ -213,7 +213,7 @@ bool DesktopHost::buildGreeterStore(SessionDesktopPictures& backdrop,
         paths_->applicationSupportDirectory() + QStringLiteral("/Plindo/Desktop"),
         std::move(hooks));
     greeterPictures_ =
-        std::make_unique<GreeterDesktopPictures>(*greeter_, backdrop, *backdropCanvas_);
+        std::make_unique<GreeterDesktopPictures>(*greeter_, backdrop, *backdropCanvas_, *screens_);
     finish(*greeterPictures_, *backdropCanvas_);
     return true;
 }

@@ -12,14 +12,17 @@ namespace plindo::desktop {
 // - a backdrop someone else set is reported as that display's system wallpaper, which the sweep
 //   adopts as the desktop choice;
 // - a greeter picture someone else set is the lock side's own change: reads give what Plindo set,
-//   and `outsideLockChoice` gives it to the lock side's adoption.
+//   and `outsideLockChoice` gives it to the lock side's adoption;
+// - the desktop copying its backdrop to the greeter (xfdesktop does) is answered at once with the
+//   lock picture again.
 // Signals `changed` on the main thread when either store changes. Reads and sets are safe from
 // any thread.
 class GreeterDesktopPictures : public SessionDesktopPictures {
     Q_OBJECT
 public:
     GreeterDesktopPictures(GreeterBackground& greeter, SessionDesktopPictures& backdrop,
-                           const BackdropCanvasWindowFactory& desktop, QObject* parent = nullptr);
+                           const BackdropCanvasWindowFactory& desktop, const Screens& screens,
+                           QObject* parent = nullptr);
 
     std::optional<QUrl> desktopImageUrl(const Display& display) const override;
     Result<void> setDesktopImageUrl(const QUrl& url, const Display& display,
@@ -27,12 +30,19 @@ public:
     QString problem() const override;
 
     // A picture someone other than Plindo set for the greeter since Plindo's last set.
-    std::optional<QUrl> outsideLockChoice() const { return greeter_.outsideChoice(); }
+    std::optional<QUrl> outsideLockChoice() const;
 
 private:
+    // Whether `file` is what a display's backdrop shows: xfdesktop hands every backdrop it is
+    // given to the greeter too, which is no choice of the person's for the lock screen.
+    bool isBackdropEcho(const QUrl& file) const;
+    // Puts the lock picture back over such an echo.
+    void answerEcho();
+
     GreeterBackground& greeter_;
     SessionDesktopPictures& backdrop_;
     const BackdropCanvasWindowFactory& desktop_;
+    const Screens& screens_;
 };
 
 } // namespace plindo::desktop

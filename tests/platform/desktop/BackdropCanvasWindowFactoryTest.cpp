@@ -143,7 +143,7 @@ TEST_F(BackdropCanvasWindowFactoryTest, TheGreetersPictureIsTheSystemWallpaper) 
     QTemporaryDir home;
     GreeterBackground greeter(bus.connect(QStringLiteral("app")), 1000, shared.path());
     auto factory = make();
-    GreeterDesktopPictures pictures(greeter, backdrop, *factory);
+    GreeterDesktopPictures pictures(greeter, backdrop, *factory, screens);
     EXPECT_EQ(pictures.problem(), QString());
 
     const QString lock = home.filePath(QStringLiteral("lock.png"));
@@ -166,6 +166,16 @@ TEST_F(BackdropCanvasWindowFactoryTest, TheGreetersPictureIsTheSystemWallpaper) 
     auto window = factory->createImageWindow(display(0), filled(Qt::red));
     backdrop.shown[*display(0).number] = QUrl::fromLocalFile(theirs);
     EXPECT_EQ(pictures.desktopImageUrl(display(0)), QUrl::fromLocalFile(theirs));
+
+    // The desktop copying its backdrop to the greeter is no lock choice, and is answered with the
+    // lock picture.
+    auto again = factory->createImageWindow(display(1), filled(Qt::blue));
+    const QUrl echo = backdrop.shown.at(*display(1).number);
+    ASSERT_TRUE(pictures.setDesktopImageUrl(QUrl::fromLocalFile(lock), display(0), {}));
+    accounts.setBackground(echo.toLocalFile());
+    ASSERT_TRUE(test::waitUntil([&] { return accounts.background().startsWith(shared.path()); }));
+    EXPECT_EQ(pictures.outsideLockChoice(), std::nullopt);
+    EXPECT_EQ(pictures.desktopImageUrl(display(1)), QUrl::fromLocalFile(lock));
 
     EXPECT_FALSE(pictures.setDesktopImageUrl(QUrl::fromLocalFile(home.filePath("none.png")),
                                              display(0), {}));
