@@ -60,7 +60,7 @@ ContentViewModel::ContentViewModel(Platform& platform, PairBackend& pair, ShellS
         connect(viewport, &WallpaperViewportModel::browseRequested, this,
                 [this] { setShowingBrowser(true); });
         connect(viewport, &WallpaperViewportModel::acceptRequested, this,
-                [this, target](const QUrl& url) { setImage(target, url); });
+                [this, target](const QUrl& url) { takeChosenFile(target, url); });
         connect(viewport, &WallpaperViewportModel::clearRequested, this,
                 [this, target] { setImage(target, QUrl()); });
     }
@@ -411,7 +411,20 @@ void ContentViewModel::finishImport(const QUrl& file) {
     isImporting_ = false;
     emit isImportingChanged();
     if (!file.isEmpty())
-        setImage(pendingTarget_, file);
+        takeChosenFile(pendingTarget_, file);
+}
+
+QCoro::Task<void> ContentViewModel::takeChosenFile(ImportTarget target, QUrl file) {
+    QPointer<ContentViewModel> self(this);
+    QCoro::Task<Result<QUrl>> checking = pair_.checkedChoice(file);
+    const Result<QUrl> checked = co_await std::move(checking);
+    if (!self)
+        co_return;
+    if (!checked) {
+        setAlert(unusableFileTitle, checked.error().localizedDescription());
+        co_return;
+    }
+    setImage(target, checked.value());
 }
 
 void ContentViewModel::cancelImport() {

@@ -76,6 +76,7 @@ public:
     static constexpr int toastMilliseconds = ToastTimer::milliseconds;
     static inline const QString fallbackVersion = QStringLiteral("1.0.3");
     static inline const QString applyFailedTitle = QStringLiteral("Couldn't apply your wallpapers");
+    static inline const QString unusableFileTitle = QStringLiteral("Couldn't use this file");
     static inline const QString loginItemFailedTitle =
         QStringLiteral("Couldn't turn on Launch at Login");
 
@@ -203,6 +204,9 @@ private:
     void setLaunchAtLoginQuietly(bool on);
     void observeNotifications();
     QCoro::Task<void> runApply(QUrl desktop, QUrl login);
+    // A file from the open panel or a drop: shown once it passes the pair's check, else the
+    // reason is shown and the side keeps what it had.
+    QCoro::Task<void> takeChosenFile(ImportTarget target, QUrl file);
     QCoro::Task<void> runAutoReapply(QUrl desktop, QUrl login);
 
     Platform& platform_;

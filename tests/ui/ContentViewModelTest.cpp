@@ -496,6 +496,37 @@ TEST_F(ContentViewModelTest, OpenPanelStoresTheFileOnTheSideThatAsked) {
     EXPECT_TRUE(model().desktopImage().isEmpty());
 }
 
+// A file from the open panel or a drop is judged by the pair's check first: one it turns down is
+// not shown and its reason is; one it takes is shown as the check gives it back (canonical).
+TEST_F(ContentViewModelTest, ChosenFilesPassThePairsCheckBeforeTheyAreShown) {
+    pair.check = [this](QUrl file) -> Result<QUrl> {
+        if (file == url("Other.jpg"))
+            return Error::platform("Plindo can't use “Other.jpg”: it isn't a picture.");
+        return url("Lake.png");
+    };
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "open panel");
+        const auto choose = [&](const QUrl& file) {
+            if (dropped) {
+                emit model().desktopViewport()->acceptRequested(file);
+            } else {
+                model().desktopViewport()->pick();
+                model().finishImport(file);
+            }
+        };
+        choose(url("Other.jpg"));
+        EXPECT_EQ(model().alertTitle(), ContentViewModel::unusableFileTitle);
+        EXPECT_EQ(model().alertMessage(), "Plindo can't use “Other.jpg”: it isn't a picture.");
+        EXPECT_TRUE(model().desktopImage().isEmpty());
+        model().dismissAlert();
+        choose(url("Sunset.jpg"));
+        EXPECT_EQ(model().desktopImage(), url("Lake.png"));
+        EXPECT_FALSE(model().alertTitle().size());
+        emit model().desktopViewport()->clearRequested();
+    }
+    EXPECT_EQ(pair.checkedFiles.size(), 4);
+}
+
 } // namespace
 
 namespace {

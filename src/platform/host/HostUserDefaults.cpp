@@ -143,6 +143,13 @@ void HostUserDefaults::setDictionary(const QString& key, const StringDictionary&
     write([&](PropertyListDictionary& d) { d.setDictionary(key, value); });
 }
 
+void HostUserDefaults::setStrings(const StringDictionary& values) {
+    write([&](PropertyListDictionary& d) {
+        for (auto it = values.begin(); it != values.end(); ++it)
+            d.setString(it.key(), it.value());
+    });
+}
+
 void HostUserDefaults::remove(const QString& key) {
     write([&](PropertyListDictionary& d) { d.remove(key); });
 }
