@@ -1,6 +1,6 @@
 # The kill test of an apply, shared by the stand-in host and the desktop host: the app is killed
-# at each rename an apply makes (strace's fault injection delivers SIGKILL as the call starts) and
-# at random moments of one; after a restart the saved pair is the old pair or the new one, never
+# just before and just after each rename an apply makes (strace's fault injection) and at random
+# moments of one; after a restart the saved pair is the old pair or the new one, never
 # a mix. The caller starts the session, defines `defaults_file` (prints the path of the app's
 # defaults file) and `plindo`, and sources lib.sh first.
 
@@ -94,19 +94,24 @@ for path, n in counts.items():
     print(n, path)' <(cat "$WORK"/renames.*))
     [ "${#targets[@]}" -gt 0 ] || fail "the dry run saw no rename"
     cat "$WORK"/renames.* | grep -qF "$DEFAULTS" || fail "the dry run did not save the defaults"
-    local kills=0 line count target j outcome
+    local kills=0 line count target j when outcome
     for line in "${targets[@]}"; do
         count=${line%% *}
         target=${line#* }
         for ((j = 1; j <= count; ++j)); do
-            outcome=$(run_apply -P "$target" -e trace=$RENAMES -e inject=$RENAMES:signal=KILL:when=$j)
-            echo "killed at rename $j of $target: $outcome pair"
-            kills=$((kills + 1))
+            # The signal alone arrives as the call returns, so the file is replaced; with a
+            # failure injected the call never happens: the kill just before the rename and just
+            # after it.
+            for when in "error=EIO:signal=KILL:when=$j before" "signal=KILL:when=$j after"; do
+                outcome=$(run_apply -P "$target" -e trace=$RENAMES -e inject=$RENAMES:${when% *})
+                echo "killed ${when#* } rename $j of $target: $outcome pair"
+                kills=$((kills + 1))
+            done
         done
     done
     # And at random moments of an apply.
     local i delay
-    for i in 1 2 3 4 5 6; do
+    for i in 1 2 3 4; do
         delay=$(printf '0.%03d' $((RANDOM % 400)))
         cp "$WORK/old-defaults.plist" "$DEFAULTS"
         launch
@@ -122,5 +127,5 @@ for path, n in counts.items():
         esac
         end_app
     done
-    echo "$kills kills at renames, 6 at random moments"
+    echo "$kills kills at renames, 4 at random moments"
 }
