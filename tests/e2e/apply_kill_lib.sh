@@ -16,13 +16,8 @@ launch() {
 # "desktop|lock" as the running app reports its saved pair.
 saved_pair() { plindo status | jq -r '(.desktop // "none") + "|" + (.lock // "none")'; }
 
-# Every thread of the app is traced.
-traced() {
-    local task
-    for task in /proc/"$APP_PID"/task/*; do
-        [ "$(awk '/^TracerPid:/ {print $2}' "$task/status" 2>/dev/null)" != 0 ] || return 1
-    done
-}
+# The app's main thread is traced.
+traced() { [ "$(awk '/^TracerPid:/ {print $2}' /proc/"$APP_PID"/status 2>/dev/null)" != 0 ]; }
 
 app_gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
 
@@ -42,7 +37,7 @@ run_apply() {
     launch
     local tracer=""
     if [ $# -gt 0 ]; then
-        strace -f -qq -p "$APP_PID" "$@" 2>>"$WORK/strace.log" &
+        strace -qq -p "$APP_PID" "$@" 2>>"$WORK/strace.log" &
         tracer=$!
         wait_for 20 traced || fail "strace did not attach"
     fi
@@ -78,35 +73,23 @@ kill_test() {
     [ -f "$DEFAULTS" ] || fail "no defaults file after an apply"
     cp "$DEFAULTS" "$WORK/old-defaults.plist"
 
-    # A dry run lists the renames of one apply, by the file each one replaces (one log a thread,
-    # so no call is split across lines).
+    # A dry run counts the renames the main thread makes in one apply: the defaults are written
+    # there. strace counts an injection's calls per thread, so the app's main thread alone is
+    # traced for the kills; the pool's renames (the stand-in's host state) are reached by the
+    # kills at random moments below.
     [ "$(run_apply -ff -e trace=$RENAMES -o "$WORK/renames")" = new ] || fail "an apply without a kill did not save the new pair"
-    # "COUNT PATH" per file replaced (the last quoted argument of a rename that succeeded).
-    mapfile -t targets < <(python3 -c '
-import re, sys, collections
-counts = collections.Counter()
-for line in open(sys.argv[1]):
-    if "rename" in line and "= 0" in line:
-        quoted = re.findall(r"\"((?:[^\"\\]|\\.)*)\"", line)
-        if quoted:
-            counts[quoted[-1]] += 1
-for path, n in counts.items():
-    print(n, path)' <(cat "$WORK"/renames.*))
-    [ "${#targets[@]}" -gt 0 ] || fail "the dry run saw no rename"
-    cat "$WORK"/renames.* | grep -qF "$DEFAULTS" || fail "the dry run did not save the defaults"
-    local kills=0 line count target j when outcome
-    for line in "${targets[@]}"; do
-        count=${line%% *}
-        target=${line#* }
-        for ((j = 1; j <= count; ++j)); do
-            # The signal alone arrives as the call returns, so the file is replaced; with a
-            # failure injected the call never happens: the kill just before the rename and just
-            # after it.
-            for when in "error=EIO:signal=KILL:when=$j before" "signal=KILL:when=$j after"; do
-                outcome=$(run_apply -P "$target" -e trace=$RENAMES -e inject=$RENAMES:${when% *})
-                echo "killed ${when#* } rename $j of $target: $outcome pair"
-                kills=$((kills + 1))
-            done
+    local main_log
+    main_log=$(ls "$WORK"/renames.* | sort -t. -k2 -n | head -1)
+    grep -qF "$DEFAULTS" "$main_log" || fail "the main thread did not save the defaults"
+    local count kills=0 j when outcome
+    count=$(grep -c '= 0$' "$main_log")
+    for ((j = 1; j <= count; ++j)); do
+        # The signal alone arrives as the call returns, so the file is replaced; with a failure
+        # injected the call never happens: the kill just before the rename and just after it.
+        for when in "error=EIO:signal=KILL:when=$j before" "signal=KILL:when=$j after"; do
+            outcome=$(run_apply -e trace=$RENAMES -e inject=$RENAMES:${when% *})
+            echo "killed ${when#* } rename $j of $count: $outcome pair"
+            kills=$((kills + 1))
         done
     done
     # And at random moments of an apply.
