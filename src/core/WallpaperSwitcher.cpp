@@ -1,7 +1,7 @@
 #include "core/WallpaperSwitcher.h"
 
-#include "core/ImageFiles.h"
 #include "core/WallpaperFileCheck.h"
+#include "images/ImageFiles.h"
 #include "platform/Clock.h"
 #include "platform/DesktopPictures.h"
 #include "platform/NotificationCenter.h"
