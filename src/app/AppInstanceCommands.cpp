@@ -1,10 +1,10 @@
 #include "app/AppInstanceCommands.h"
 
 #include "core/PairControl.h"
+#include "core/WallpaperFileCheck.h"
 #include "platform/DesktopPictures.h"
 #include "platform/Screens.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 
 namespace plindo {
@@ -27,14 +27,12 @@ AppInstanceCommands::AppInstanceCommands(PairControl& pair, const Screens& scree
       showWindow_(std::move(showWindow)) {}
 
 QCoro::Task<Result<QString>> AppInstanceCommands::apply(QUrl desktop, QUrl lock) {
-    // The window only ever offers files it has; a typed name may be wrong, and arming a pair
-    // whose file is missing would report success for a desktop that shows nothing.
+    // A typed name may be anything: what is not even a regular file is turned down here, and the
+    // switcher judges the content of the rest before anything is set.
     for (const QUrl& url : {desktop, lock}) {
-        const QFileInfo file(url.toLocalFile());
-        if (!url.isLocalFile() || !file.isFile() || !file.isReadable()) {
-            const Error missing = Error::platform(
-                QStringLiteral("There is no readable file at %1.").arg(file.filePath()));
-            co_return missing;
+        if (const Result<QString> file = WallpaperFileCheck::regularFile(url); !file) {
+            const Error refused = file.error();
+            co_return refused;
         }
     }
     QCoro::Task<Result<QString>> applying =

@@ -5,6 +5,7 @@
 #include "catalog/FolderListing.h"
 #include "catalog/SystemWallpaperCatalog.h"
 #include "formats/PropertyList.h"
+#include "formats/StringsFile.h"
 #include "platform/SystemInfo.h"
 
 #include <QFile>
@@ -39,6 +40,22 @@ std::optional<QUrl> AerialScanner::aerialThumbnail(const QString& id) const {
     return std::nullopt;
 }
 
+namespace {
+
+// A strings file as a property list (binary or XML) or, failing that, as old-style text.
+std::optional<QVariant> readStrings(const QString& path) {
+    if (auto list = PropertyList::readFile(path))
+        return list;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > StringsFile::maximumFileSize)
+        return std::nullopt;
+    if (auto text = StringsFile::parse(file.read(StringsFile::maximumFileSize)))
+        return QVariant(*text);
+    return std::nullopt;
+}
+
+} // namespace
+
 QHash<QString, QString> AerialScanner::localizedAerialNames() const {
     const auto manifestFolder = aerialManifestDirectory();
     if (!manifestFolder)
@@ -56,7 +73,7 @@ QHash<QString, QString> AerialScanner::localizedAerialNames() const {
             const QString path = entry.filePath() + QStringLiteral("/Localizable.nocache.strings");
             if (!FolderListing::fileExists(path))
                 continue;
-            if (const auto strings = PropertyList::readFile(path))
+            if (const auto strings = readStrings(path))
                 stringsByLanguage.insert(language, *strings);
         }
     }

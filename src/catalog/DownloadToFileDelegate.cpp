@@ -234,6 +234,8 @@ Result<DownloadResponse> DownloadToFileDelegate::run(const QUrl& url,
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, stall);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, stall);
+    if (deadline_)
+        curl_easy_setopt(e, CURLOPT_TIMEOUT, long(std::max<qint64>(1, deadline_->count())));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     // A longer announced length ends the transfer before any of the body is taken.

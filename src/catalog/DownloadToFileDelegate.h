@@ -38,6 +38,9 @@ struct DownloadSettings {
     QByteArray extraCertificateAuthorities;
     // A transfer (or connection attempt) that moves no byte for this long fails with `timedOut`.
     std::chrono::seconds stallTimeout{60};
+    // A small file (a catalog's manifest or list) that has not arrived whole in this long fails
+    // with `timedOut`, however steadily its bytes trickle in.
+    std::chrono::seconds smallFileDeadline{30};
     // Connections to an address ("host:port") listed here go to that port on 127.0.0.1 instead: a
     // host's loopback server answering for the address its catalog names, on whatever port it
     // could take. The URL, the Host header and the certificate check stay those of the address.
@@ -81,6 +84,9 @@ public:
     // length, or from the bytes received when none is announced) with `dataLengthExceedsMaximum`,
     // and nothing is kept. Without a limit (the default) any length is taken.
     void setSizeLimit(qint64 bytes) { sizeLimit_ = bytes; }
+    // The whole transfer, connection included, ends with `timedOut` after `limit` (none: only
+    // the stall time-out ends it).
+    void setDeadline(std::chrono::seconds limit) { deadline_ = limit; }
 
     // Progress steps taken by the rules above; used by the transfer's callbacks.
     void bytesWritten(qint64 written, qint64 expected);
@@ -90,6 +96,7 @@ private:
     std::function<void(double)> onProgress_;
     Check check_;
     std::optional<qint64> sizeLimit_;
+    std::optional<std::chrono::seconds> deadline_;
     double lastReported_ = -1.0; // touched only on the transfer's thread
     qint64 lastWritten_ = 0;
 };

@@ -43,25 +43,37 @@ std::optional<QUrl> RemoteAerialCatalog::catalogURL() const {
     return url;
 }
 
-bool RemoteAerialCatalog::fetched(const QUrl& url) const {
+void RemoteAerialCatalog::cancel() const {
     QMutexLocker lock(&fetchLock_);
+    if (running_)
+        running_->cancel();
+}
+
+bool RemoteAerialCatalog::fetched(const QUrl& url) const {
     const QString manifest = cacheFolder_ + QStringLiteral("/entries.json");
     const QString source = cacheFolder_ + QStringLiteral("/source");
     const QByteArray address = url.toEncoded();
-    if (QFileInfo(manifest).isFile() && readAll(source, 4096) == address)
-        return true;
-    const QDateTime now = clock_.now();
-    if (address == failedAddress_ && failedAt_.secsTo(now) < retryInterval)
-        return false;
-    // Until this fetch succeeds, it counts as failed.
-    failedAddress_ = address;
-    failedAt_ = now;
-    // Another address's copy must not stand in for this one while the fetch runs or if it fails.
-    QFile::remove(manifest);
-    QFile::remove(source);
-    QDir().mkpath(cacheFolder_);
+    std::shared_ptr<DownloadCancellation> cancellation;
+    {
+        QMutexLocker lock(&fetchLock_);
+        if (QFileInfo(manifest).isFile() && readAll(source, 4096) == address)
+            return true;
+        const QDateTime now = clock_.now();
+        if (running_ || (address == failedAddress_ && failedAt_.secsTo(now) < retryInterval))
+            return false;
+        // Until this fetch succeeds, it counts as failed.
+        failedAddress_ = address;
+        failedAt_ = now;
+        // Another address's copy must not stand in for this one while the fetch runs or if it
+        // fails.
+        QFile::remove(manifest);
+        QFile::remove(source);
+        QDir().mkpath(cacheFolder_);
+        running_ = cancellation = std::make_shared<DownloadCancellation>();
+    }
     DownloadToFileDelegate delegate(manifest, [](double) {});
     delegate.setSizeLimit(manifestSizeLimit_);
+    delegate.setDeadline(settings_.smallFileDeadline);
     delegate.setCheck([this](const QString& file, int statusCode) -> Result<void> {
         const QByteArray bytes = readAll(file, manifestSizeLimit_);
         if (statusCode < 200 || statusCode > 299 || bytes.isEmpty() ||
@@ -69,8 +81,15 @@ bool RemoteAerialCatalog::fetched(const QUrl& url) const {
             return Error::platform(QStringLiteral("The aerial catalog could not be read."));
         return {};
     });
-    if (!delegate.run(url, settings_))
+    const bool arrived = delegate.run(url, settings_, cancellation.get()).ok();
+    QMutexLocker lock(&fetchLock_);
+    running_.reset();
+    if (!arrived) {
+        // A fetch called off (a window closing, quit) says nothing about the server.
+        if (cancellation->isCancelled())
+            failedAddress_.clear();
         return false;
+    }
     if (!AtomicFile::write(source, address)) {
         QFile::remove(manifest);
         return false;

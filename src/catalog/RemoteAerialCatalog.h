@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QMutex>
 #include <QUrl>
+#include <memory>
 #include <optional>
 
 namespace plindo {
@@ -22,7 +23,9 @@ class UserDefaults;
 // its videos downloaded like any aerial's; a copy from another address is dropped first, so a
 // changed address never shows the old catalog. A failed fetch lists nothing and is not tried again
 // for `retryInterval`, so listings (some made on the main thread) do not wait for an unreachable
-// server each time. Any thread; fetches are one at a time.
+// server each time; a fetch ends after the settings' `smallFileDeadline` however slowly the server
+// sends. Any thread; fetches are one at a time, and a listing made while one runs lists nothing
+// rather than waiting for the network.
 class RemoteAerialCatalog : public WallpaperScanner {
 public:
     static inline const QString catalogURLKey = QStringLiteral("PlindoAerialCatalogURL");
@@ -34,6 +37,8 @@ public:
                         qint64 manifestSizeLimit = AerialManifest::maximumFileSize);
 
     QList<SystemWallpaperItem> items() const override;
+    // Ends the running fetch at once; its listing lists nothing and the next one fetches again.
+    void cancel() const override;
 
     // The configured address when it is a valid https address; none otherwise.
     std::optional<QUrl> catalogURL() const;
@@ -48,10 +53,13 @@ private:
     DownloadSettings settings_;
     qint64 manifestSizeLimit_;
     AerialScanner scanner_;
+    // Guards the fields below and the cache folder's files; never held across the network.
     mutable QMutex fetchLock_;
-    // The address whose last fetch failed, and when; guarded by fetchLock_.
+    // The address whose last fetch failed, and when.
     mutable QByteArray failedAddress_;
     mutable QDateTime failedAt_;
+    // The fetch running now, if any.
+    mutable std::shared_ptr<DownloadCancellation> running_;
 };
 
 } // namespace plindo

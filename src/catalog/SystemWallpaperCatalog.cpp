@@ -71,6 +71,13 @@ QList<SystemWallpaperItem> SystemWallpaperCatalog::items(bool forceRefresh) {
     return listing;
 }
 
+void SystemWallpaperCatalog::cancelListings() const {
+    for (const auto* scanner :
+         {scanners_.aerials.get(), scanners_.stills.get(), scanners_.dynamics.get()})
+        if (scanner)
+            scanner->cancel();
+}
+
 void SystemWallpaperCatalog::invalidateCatalogCache() {
     QMutexLocker lock(&catalogLock_);
     cache_.reset();

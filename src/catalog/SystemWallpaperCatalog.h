@@ -72,6 +72,9 @@ public:
     // case ignored, replaces), then stills. Synchronous and slow on a cache miss; a cached listing
     // is returned without touching the disk unless `forceRefresh`.
     QList<SystemWallpaperItem> items(bool forceRefresh);
+    // Ends the network waits of listings running now, so that whoever waits for them (a window
+    // going away, quit) does not wait for a server. Any thread.
+    void cancelListings() const;
     // Drops the cached listing, so that the next `items` scans again.
     void invalidateCatalogCache();
 

@@ -14,6 +14,9 @@ class WallpaperScanner {
 public:
     virtual ~WallpaperScanner() = default;
     virtual QList<SystemWallpaperItem> items() const = 0;
+    // Ends promptly any network fetch a running `items` waits for (that listing then lacks what it
+    // fetched); any thread. Scanners of local folders have nothing to end.
+    virtual void cancel() const {}
 };
 
 } // namespace plindo

@@ -87,8 +87,10 @@ Result<void> WallpaperService::installLegacyLoginImage(const QUrl& url) {
         makePNGCopy(plainCopy ? QUrl::fromLocalFile(*plainCopy) : url);
     if (plainCopy)
         QFile::remove(*plainCopy);
+    // Nothing installed is no success: the apply would tell the user the login screen changed.
     if (!png)
-        return {};
+        return WallpaperError::loginUpdateFailed(
+            QStringLiteral("The picture could not be read, so no copy of it could be made."));
     LegacyLoginCommand::Locations locations;
     locations.dscl = platform_.paths->system(dscl);
     locations.userName = platform_.systemInfo->userName();

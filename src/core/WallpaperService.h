@@ -31,8 +31,8 @@ public:
     Result<QString> applyNow(const QList<Display>& displays, const QUrl& login, bool legacyInstall);
 
     // Copies the image as PNG and installs it at both login-picture locations through one
-    // administrator-approved shell command. Blocks until the prompt is answered. An image that
-    // cannot be made into a PNG installs nothing and is not a failure.
+    // administrator-approved shell command. Blocks until the prompt is answered. A picture that is
+    // missing or cannot be made into a PNG installs nothing and fails.
     Result<void> installLegacyLoginImage(const QUrl& url);
 
     // The file the system's lock screen uses now: below OS 26 the per-user login picture, else the

@@ -1,5 +1,6 @@
 #include "core/WallpaperSwitcher.h"
 
+#include "core/WallpaperFileCheck.h"
 #include "images/ImageFiles.h"
 #include "platform/Clock.h"
 #include "platform/DesktopPictures.h"
@@ -8,9 +9,12 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace plindo {
 
@@ -32,13 +36,33 @@ bool fileExists(const QUrl& url) {
     return QFileInfo::exists(url.toLocalFile());
 }
 
+// One decode through the image loader as a future that always ends: a loader that drops the
+// completion (it went away first) gives nothing.
+class DecodeWait {
+public:
+    DecodeWait() { promise_.start(); }
+    ~DecodeWait() { deliver(std::nullopt); }
+    QFuture<std::optional<QImage>> future() { return promise_.future(); }
+    void deliver(std::optional<QImage> image) {
+        if (done_)
+            return;
+        done_ = true;
+        promise_.addResult(std::move(image));
+        promise_.finish();
+    }
+
+private:
+    QPromise<std::optional<QImage>> promise_;
+    bool done_ = false;
+};
+
 } // namespace
 
 WallpaperSwitcher::WallpaperSwitcher(Platform& platform, CanvasWindowFactory& windows,
                                      ImageLoading& images, LiveLockScreen* liveLockScreen,
                                      PosterLocation posters, QObject* parent)
     : QObject(parent), platform_(platform), service_(platform), live_(liveLockScreen),
-      posters_(std::move(posters)), windows_(windows),
+      posters_(std::move(posters)), windows_(windows), images_(images),
       canvas_(std::make_unique<DesktopCanvas>(*platform.screens, windows, images,
                                               platform.visibility)) {
     load();
@@ -141,8 +165,9 @@ std::optional<QUrl> WallpaperSwitcher::shownSystemImage() const {
 void WallpaperSwitcher::persistDesktopSource() {
     if (!desktopSource_)
         return;
-    platform_.defaults->setString(desktopPathKey, desktopSource_->url().toLocalFile());
-    platform_.defaults->setString(desktopKindKey, desktopSource_->kindString());
+    // Path and kind in one write: a crash between two would pair a path with the other kind.
+    platform_.defaults->setStrings({{desktopPathKey, desktopSource_->url().toLocalFile()},
+                                    {desktopKindKey, desktopSource_->kindString()}});
 }
 
 QCoro::Task<Result<QString>> WallpaperSwitcher::applyAndArm(std::optional<DesktopSource> desktop,
@@ -179,11 +204,29 @@ QCoro::Task<Result<QString>> WallpaperSwitcher::applyAndArm(std::optional<Deskto
     if (login->isVideo() && !live_)
         co_return Error::platform(
             QStringLiteral("Live lock screens are not available on this system."));
+    QPointer<WallpaperSwitcher> self(this);
+    // Both files are judged by their content before anything is set or saved: a name says nothing
+    // about what a file holds, and a pair that shows nothing must not be reported as set.
+    QCoro::Task<Result<QUrl>> lockCheck = checkedFile(login->url(), login->isVideo());
+    const Result<QUrl> lockFile = co_await std::move(lockCheck);
+    if (!lockFile)
+        co_return lockFile.error();
+    QCoro::Task<Result<QUrl>> desktopCheck = checkedFile(desktop->url(), desktop->isVideo());
+    const Result<QUrl> desktopFile = co_await std::move(desktopCheck);
+    if (!desktopFile)
+        co_return desktopFile.error();
+    if (!self)
+        co_return Error::platform(QStringLiteral("Plindo is quitting."));
+    if (isPaused_)
+        co_return Error::of(WallpaperSwitcherError::paused);
+    login = login->isVideo() ? LoginSource::video(lockFile.value())
+                             : LoginSource::image(lockFile.value());
+    desktop = desktop->isVideo() ? DesktopSource::video(desktopFile.value())
+                                 : DesktopSource::image(desktopFile.value());
     // A session that draws its own desktop takes the desktop choice first; when it can't, neither
     // side changes, and when the lock side then fails, it gets its previous desktop back.
     if (const Result<void> handed = windows_.handOver(desktop->url(), desktop->isVideo()); !handed)
         co_return handed.error();
-    QPointer<WallpaperSwitcher> self(this);
     if (login->isVideo()) {
         // Named tasks only: g++ 12 destroys some temporaries of a co_await expression twice.
         QCoro::Task<Result<QUrl>> task = live_->setLiveLockScreen(login->url(), std::nullopt);
@@ -214,14 +257,41 @@ QCoro::Task<Result<QString>> WallpaperSwitcher::applyAndArm(std::optional<Deskto
     co_return message.value();
 }
 
+QCoro::Task<Result<QUrl>> WallpaperSwitcher::checkedFile(QUrl url, bool video) {
+    const Result<QString> file = WallpaperFileCheck::regularFile(url);
+    if (!file)
+        co_return file.error();
+    const QString path = file.value();
+    if (video) {
+        QFuture<Result<void>> playing =
+            QtConcurrent::run([path] { return WallpaperFileCheck::playableMovie(path); });
+        const Result<void> playable = co_await playing;
+        if (!playable)
+            co_return playable.error();
+        co_return QUrl::fromLocalFile(path);
+    }
+    // Decoded as the canvas and the displays will show it, on the loader's threads; the canvas
+    // then finds it in the cache.
+    auto wait = std::make_shared<DecodeWait>();
+    QFuture<std::optional<QImage>> decoding = wait->future();
+    images_.load(QUrl::fromLocalFile(path), canvas_->decodeSize(),
+                 [wait](std::optional<QImage> image) { wait->deliver(std::move(image)); });
+    wait.reset();
+    const std::optional<QImage> image = co_await decoding;
+    if (!image || image->isNull())
+        co_return WallpaperFileCheck::notAPicture(path);
+    co_return QUrl::fromLocalFile(path);
+}
+
 void WallpaperSwitcher::arm(const DesktopSource& desktop, const LoginSource& login) {
+    ++armings_;
     desktopSource_ = desktop;
     loginSource_ = login;
-    UserDefaults& defaults = *platform_.defaults;
-    defaults.setString(desktopPathKey, desktop.url().toLocalFile());
-    defaults.setString(desktopKindKey, desktop.kindString());
-    defaults.setString(loginPathKey, login.url().toLocalFile());
-    defaults.setString(loginKindKey, login.kindString());
+    // The pair in one write, so that a crash leaves the old pair or the new one, never a mix.
+    platform_.defaults->setStrings({{desktopPathKey, desktop.url().toLocalFile()},
+                                    {desktopKindKey, desktop.kindString()},
+                                    {loginPathKey, login.url().toLocalFile()},
+                                    {loginKindKey, login.kindString()}});
     settlesAt_ = platform_.clock->now().addMSecs(settlePeriod.count());
     pendingAdoptionURL_.reset();
     pendingAdoptionSince_.reset();
@@ -449,13 +519,20 @@ void WallpaperSwitcher::clearPendingAdoptionIfMatching(const std::optional<QUrl>
 }
 
 void WallpaperSwitcher::adoptExternalChange(const QUrl& url, const QUrl& login) {
-    const DesktopSource candidate = DesktopSource::infer(url);
-    if (candidate.isVideo()) {
-        if (!fileExists(candidate.url()))
-            return;
-    } else if (!ImageFiles::isImage(candidate.url().toLocalFile())) {
-        return;
-    }
+    // Only what the canvas can show is adopted: a regular file whose movie plays or whose picture
+    // decodes (a cut file passes a header check), judged off the main thread.
+    adoptWhenUsable(DesktopSource::infer(url), login);
+}
+
+QCoro::Task<void> WallpaperSwitcher::adoptWhenUsable(DesktopSource candidate, QUrl login) {
+    QPointer<WallpaperSwitcher> self(this);
+    const quint64 arming = armings_;
+    QCoro::Task<Result<QUrl>> check = checkedFile(candidate.url(), candidate.isVideo());
+    const Result<QUrl> usable = co_await std::move(check);
+    // A pair armed, a pause or a quit while the file was judged wins over the outside change.
+    if (!self || !usable || arming != armings_ || isPaused_ || !reconcileTimer_ || !loginSource_ ||
+        loginSource_->url() != login)
+        co_return;
     desktopSource_ = candidate;
     persistDesktopSource();
     canvas_->show(candidate);

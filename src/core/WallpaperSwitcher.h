@@ -110,6 +110,12 @@ public:
     std::optional<QUrl> shownSystemImage() const;
     void persistDesktopSource();
 
+    // The file as the pair would keep it (absolute, every `..` and link resolved) when it can be
+    // a wallpaper: a regular file, and a movie that plays (`video`) or a picture that decodes at
+    // the size the displays show it. Otherwise the failure names the file and says what is wrong.
+    // Nothing is saved or set; applies check both sides with it, the windows check a chosen file.
+    QCoro::Task<Result<QUrl>> checkedFile(QUrl url, bool video);
+
     // The poster frame file the catalog keeps for a video.
     QUrl cachedPoster(const QUrl& video) const;
 
@@ -130,6 +136,7 @@ private:
     void reconcileStaticLock(const QUrl& lock);
     void clearPendingAdoptionIfMatching(const std::optional<QUrl>& url);
     void adoptExternalChange(const QUrl& url, const QUrl& login);
+    QCoro::Task<void> adoptWhenUsable(DesktopSource candidate, QUrl login);
     bool isDefaultPicture(const QUrl& url) const;
     QCoro::Task<void> restoreAtLaunch(DesktopSource desktop, LoginSource login);
     void postStateChanged();
@@ -140,6 +147,7 @@ private:
     PosterLocation posters_;
 
     CanvasWindowFactory& windows_;
+    ImageLoading& images_;
     std::unique_ptr<DesktopCanvas> canvas_;
     bool isPaused_ = false;
     std::optional<DesktopSource> desktopSource_;
@@ -150,6 +158,7 @@ private:
     std::unique_ptr<RepeatingTimer> reconcileTimer_;
     QList<QMetaObject::Connection> workspaceObservers_;
     bool didReapplyAtLaunch_ = false;
+    quint64 armings_ = 0; // counts `arm` calls, so a check that outlived one adopts nothing
     QDateTime settlesAt_;
 };
 

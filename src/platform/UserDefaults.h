@@ -24,6 +24,13 @@ public:
     virtual void setBool(const QString& key, bool value) = 0;
     virtual void setDictionary(const QString& key, const StringDictionary& value) = 0;
     virtual void remove(const QString& key) = 0;
+    // Sets every key of `values` to its string at once: a store on disk replaces its file once, so
+    // a crash leaves all of them old or all new. This default, for stores in memory, sets them one
+    // by one.
+    virtual void setStrings(const StringDictionary& values) {
+        for (auto it = values.begin(); it != values.end(); ++it)
+            setString(it.key(), it.value());
+    }
 };
 
 } // namespace plindo

@@ -26,6 +26,8 @@ public:
 
     // The catalog listing; thread-safe.
     virtual QList<SystemWallpaperItem> items(bool forceRefresh) = 0;
+    // Ends the network waits of `items` calls running now; thread-safe.
+    virtual void cancelListings() {}
     // Entry id -> fraction done of each running download.
     virtual QHash<QString, double> downloadProgress() const = 0;
     // The local file of the entry, downloading it first when needed.

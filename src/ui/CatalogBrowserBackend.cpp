@@ -25,6 +25,10 @@ QList<SystemWallpaperItem> CatalogBrowserBackend::items(bool forceRefresh) {
     return catalog_.items(forceRefresh);
 }
 
+void CatalogBrowserBackend::cancelListings() {
+    catalog_.cancelListings();
+}
+
 QHash<QString, double> CatalogBrowserBackend::downloadProgress() const {
     return downloads_ ? downloads_->progress() : QHash<QString, double>();
 }

@@ -20,6 +20,7 @@ public:
                           ShellServices* shell, QObject* parent = nullptr);
 
     QList<SystemWallpaperItem> items(bool forceRefresh) override;
+    void cancelListings() override;
     QHash<QString, double> downloadProgress() const override;
     QCoro::Task<Result<QUrl>> ensureDownloaded(SystemWallpaperItem item) override;
     QCoro::Task<std::optional<QUrl>> posterFrame(QUrl video, QString preferredID) override;

@@ -47,7 +47,8 @@ ContentViewModel::ContentViewModel(Platform& platform, PairBackend& pair, ShellS
       loginViewport_(new WallpaperViewportModel(ImportTarget::Login, images, sources, this)),
       settings_(new SettingsCardModel(pair, shell, *platform.scheduler, *notices_,
                                       std::move(shortVersion), this)) {
-    connect(openPanel_, &OpenPanelModel::chosen, this, &ContentViewModel::setImage);
+    connect(openPanel_, &OpenPanelModel::chosen, this,
+            [this](ImportTarget target, const QUrl& url) { takeChosenFile(target, url); });
     for (WallpaperViewportModel* viewport : {desktopViewport_, loginViewport_}) {
         const ImportTarget target = viewport->target();
         connect(viewport, &WallpaperViewportModel::pickRequested, openPanel_,
@@ -55,7 +56,7 @@ ContentViewModel::ContentViewModel(Platform& platform, PairBackend& pair, ShellS
         connect(viewport, &WallpaperViewportModel::browseRequested, this,
                 [this] { setShowingBrowser(true); });
         connect(viewport, &WallpaperViewportModel::acceptRequested, this,
-                [this, target](const QUrl& url) { setImage(target, url); });
+                [this, target](const QUrl& url) { takeChosenFile(target, url); });
         connect(viewport, &WallpaperViewportModel::clearRequested, this,
                 [this, target] { setImage(target, QUrl()); });
     }
@@ -286,6 +287,19 @@ void ContentViewModel::setShowingBrowser(bool showing) {
         return;
     showingBrowser_ = showing;
     emit showingBrowserChanged();
+}
+
+QCoro::Task<void> ContentViewModel::takeChosenFile(ImportTarget target, QUrl file) {
+    QPointer<ContentViewModel> self(this);
+    QCoro::Task<Result<QUrl>> checking = pair_.checkedChoice(file);
+    const Result<QUrl> checked = co_await std::move(checking);
+    if (!self)
+        co_return;
+    if (!checked) {
+        notices_->showAlert(unusableFileTitle, checked.error().localizedDescription());
+        co_return;
+    }
+    setImage(target, checked.value());
 }
 
 } // namespace plindo

@@ -59,6 +59,7 @@ class ContentViewModel : public QObject {
 
 public:
     static inline const QString applyFailedTitle = QStringLiteral("Couldn't apply your wallpapers");
+    static inline const QString unusableFileTitle = QStringLiteral("Couldn't use this file");
 
     // `shortVersion` is the bundle's short version string, if it has one that is a string.
     ContentViewModel(Platform& platform, PairBackend& pair, ShellServices& shell,
@@ -146,6 +147,9 @@ private:
     void setPausedQuietly(bool paused);
     void observeNotifications();
     QCoro::Task<void> runApply(QUrl desktop, QUrl login);
+    // A file from the open panel or a drop: shown once it passes the pair's check, else the
+    // reason is shown and the side keeps what it had.
+    QCoro::Task<void> takeChosenFile(ImportTarget target, QUrl file);
     QCoro::Task<void> runAutoReapply(QUrl desktop, QUrl login);
 
     Platform& platform_;

@@ -33,6 +33,9 @@ public:
                                                      bool legacyInstall) = 0;
     // The image file known to serve the lock or login screen now, or none.
     virtual std::optional<QUrl> currentLoginImageURL() const = 0;
+    // The chosen file as the pair would keep it when it can be a wallpaper (judged by its content,
+    // its kind by its extension); otherwise why not. This default takes any file as it is.
+    virtual QCoro::Task<Result<QUrl>> checkedChoice(QUrl file) { co_return file; }
 };
 
 // The poster frames of video previews and the folder dropped data is written to.

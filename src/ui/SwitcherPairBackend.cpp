@@ -1,5 +1,6 @@
 #include "ui/SwitcherPairBackend.h"
 
+#include "core/VideoFiles.h"
 #include "core/WallpaperSwitcher.h"
 
 namespace plindo {
@@ -42,6 +43,10 @@ QCoro::Task<Result<QString>> SwitcherPairBackend::applyAndArm(QUrl desktop, QUrl
 
 std::optional<QUrl> SwitcherPairBackend::currentLoginImageURL() const {
     return switcher_.service().currentLoginImageURL(switcher_.savedLoginURL());
+}
+
+QCoro::Task<Result<QUrl>> SwitcherPairBackend::checkedChoice(QUrl file) {
+    return switcher_.checkedFile(file, isVideoFile(file));
 }
 
 } // namespace plindo

@@ -22,6 +22,7 @@ public:
     bool hasReappliedAtLaunch() const override;
     QCoro::Task<Result<QString>> applyAndArm(QUrl desktop, QUrl login, bool legacyInstall) override;
     std::optional<QUrl> currentLoginImageURL() const override;
+    QCoro::Task<Result<QUrl>> checkedChoice(QUrl file) override;
 
 private:
     WallpaperSwitcher& switcher_;

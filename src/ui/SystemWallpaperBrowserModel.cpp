@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace plindo {
 
@@ -57,7 +58,11 @@ SystemWallpaperBrowserModel::SystemWallpaperBrowserModel(Platform& platform,
 
 SystemWallpaperBrowserModel::~SystemWallpaperBrowserModel() {
     // A listing left running would read the backend after its owner let it go (at quit, or when
-    // the window closes just after the browser opened).
+    // the window closes just after the browser opened). Its network waits end first, so going
+    // away never waits for a server.
+    if (std::any_of(listings_.begin(), listings_.end(),
+                    [](const auto& listing) { return !listing.isFinished(); }))
+        backend_.cancelListings();
     for (QFuture<QList<SystemWallpaperItem>>& listing : listings_)
         listing.waitForFinished();
 }

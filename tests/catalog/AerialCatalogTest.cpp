@@ -2,6 +2,10 @@
 #include "catalog/AerialManifest.h"
 #include "catalog/AerialNameTable.h"
 
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+
 using namespace plindo;
 using namespace plindo::test;
 
@@ -172,6 +176,31 @@ TEST_F(AerialCatalog, NamesComeFromTheLoctableAndTheStringsFiles) {
             writePlist(bundle + c.layout + it.key() + ".lproj/Localizable.nocache.strings",
                        it.value(), PlistFormat::binary);
         EXPECT_EQ(names(aerialScanner.items()), c.expected);
+    }
+}
+
+// Strings files may also be old-style text, in UTF-16 with a byte-order mark or in UTF-8.
+TEST_F(AerialCatalog, TextStringsFilesInEitherEncodingNameTheAerials) {
+    agentManifest({video("A", {{"shotID", "a_shot"}, {"localizedNameKey", "K"}}),
+                   video("B", {{"shotID", "b_shot"}, {"localizedNameKey", "K2"}})});
+    const QString folder =
+        agentManifestFolder() + "/TVIdleScreenStrings.bundle/Contents/Resources/en.lproj";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString text = QStringLiteral("/* Aerials */\n\"K\" = \"Kelp \\\"Forest\\\"\";\n"
+                                        "\"K2\" = \"Kaua\u00ef\";\n");
+    const struct {
+        const char* what;
+        QStringEncoder::Encoding encoding;
+    } cases[] = {{"UTF-16 with a mark", QStringEncoder::Utf16LE}, {"UTF-8", QStringEncoder::Utf8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringEncoder encoder(c.encoding, QStringEncoder::Flag::WriteBom);
+        QFile file(folder + "/Localizable.nocache.strings");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(encoder.encode(text));
+        file.close();
+        EXPECT_EQ(names(aerialScanner.items()),
+                  (QStringList{"Kelp \"Forest\"", QStringLiteral("Kaua\u00ef")}));
     }
 }
 

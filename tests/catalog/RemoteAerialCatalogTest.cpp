@@ -3,10 +3,14 @@
 #include "catalog/RemoteAerialCatalog.h"
 
 #include "LoopbackServerFixture.h"
+#include "support/Await.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFuture>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace plindo;
 using namespace plindo::test;
@@ -140,6 +144,52 @@ TEST_F(RemoteAerials, AManifestOverTheSizeLimitIsAFailedFetch) {
     RemoteAerialCatalog remote(folders, host.systemInfo, host.defaults, host.scheduler,
                                cache.path() + "/AerialCatalog", settings(), manifest.size());
     EXPECT_EQ(ids(remote.items()), (QStringList{"A", "B", "C"}));
+}
+
+// A server that trickles its manifest (4 bytes a second, for a minute at most) never holds a
+// listing past the deadline, never blocks another listing, and a cancelled fetch ends at once.
+// The bounds asserted are many times the deadline, far below the trickle's length.
+TEST_F(RemoteAerials, ATricklingCatalogEndsAtTheDeadlineAndCanBeCancelled) {
+    LoopbackHttpsServer::Response trickle;
+    trickle.body = manifestWith({"A"}).leftJustified(240, ' ');
+    trickle.bytesPerSecond = 4;
+    server_->setResponse("/slow.json", trickle);
+    configure(server_->url("/slow.json").toString());
+    const auto seconds = [](const QElapsedTimer& timer) { return timer.elapsed() / 1000.0; };
+
+    {
+        SCOPED_TRACE("deadline");
+        DownloadSettings quick = settings();
+        quick.smallFileDeadline = std::chrono::seconds(2);
+        QTemporaryDir folder;
+        RemoteAerialCatalog remote(folders, host.systemInfo, host.defaults, host.scheduler,
+                                   folder.path() + "/AerialCatalog", quick);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(remote.items().isEmpty());
+        EXPECT_LT(seconds(timer), 30.0);
+    }
+    {
+        SCOPED_TRACE("another listing and cancel while one trickles");
+        QTemporaryDir folder;
+        RemoteAerialCatalog remote(folders, host.systemInfo, host.defaults, host.scheduler,
+                                   folder.path() + "/AerialCatalog", settings());
+        const int before = server_->requests("/slow.json");
+        QFuture<QList<SystemWallpaperItem>> first =
+            QtConcurrent::run([&remote] { return remote.items(); });
+        ASSERT_TRUE(waitUntil([&] { return server_->requests("/slow.json") > before; }, 30000));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(remote.items().isEmpty()) << "a second listing waits for nobody's fetch";
+        EXPECT_LT(seconds(timer), 30.0);
+        EXPECT_FALSE(first.isFinished());
+        timer.restart();
+        remote.cancel();
+        first.waitForFinished();
+        EXPECT_LT(seconds(timer), 30.0);
+        EXPECT_TRUE(first.result().isEmpty());
+        EXPECT_EQ(server_->requests("/slow.json"), before + 1);
+    }
 }
 
 // The catalog over the remote catalog and the installed stills lists aerials first.

@@ -1,9 +1,12 @@
 // Keeping the pair: the sweep, its timers, the repair of empty and default system wallpapers and
 // the adoption of a picture set elsewhere.
 #include "SwitcherHarness.h"
+#include "core/WallpaperImageStore.h"
+#include "support/Await.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace plindo;
 using namespace plindo::test;
@@ -11,17 +14,22 @@ using namespace plindo::test;
 namespace {
 
 // A switcher that loaded an image pair at t0 and swept once; the displays show the lock image.
+// With `realDecodes`, pictures are decoded by a real image store instead of the fake loader.
 struct Armed : SwitcherHarness {
     QUrl desktop, login;
     QDateTime t0;
-    Armed() {
+    std::unique_ptr<WallpaperImageStore> store;
+    explicit Armed(bool realDecodes = false) {
+        if (realDecodes)
+            store = std::make_unique<WallpaperImageStore>();
         desktop = image("desktop.png", Qt::blue);
         login = image("login.png", Qt::green);
         save(desktop, "image", login, "image");
         t0 = p.scheduler.now();
-        make();
+        make(true, store.get());
         p.scheduler.runPending();
     }
+    ~Armed() { switcher.reset(); } // before the store it decodes with
     // Moves the clock to `seconds` after loading, running whatever falls due.
     void at(double seconds) {
         const qint64 target = t0.toMSecsSinceEpoch() + qint64(seconds * 1000 + 0.5);
@@ -298,9 +306,10 @@ TEST(Reconciliation, OutsideVideoNeedsItsFile) {
     h.p.desktopPictures.show(1, video);
     h.at(28.0);
     EXPECT_EQ(h.switcher->savedDesktopURL(), h.desktop);
-    h.file("missing.mov");
+    h.movie("missing.mov");
     h.at(36.0);
-    EXPECT_EQ(h.switcher->savedDesktopURL(), video);
+    // The movie is judged on the thread pool.
+    ASSERT_TRUE(waitUntil([&] { return h.switcher->savedDesktopURL() == video; }));
     EXPECT_EQ(h.saved("PlindoDesktopSourceKind"), "video");
     EXPECT_TRUE(h.switcher->canvas().content()->isVideo());
 }
@@ -335,4 +344,68 @@ TEST(Reconciliation, NothingRunsAfterTheSwitcherIsGone) {
     h.switcher.reset();
     EXPECT_EQ(h.p.scheduler.pendingCount(), 0u);
     h.p.scheduler.advanceSeconds(30);
+}
+
+// Only what the canvas can show is adopted: never a pipe, a device or a cut file with a picture's
+// or a movie's name. Each is seen, confirmed and turned down; then a good file shown the same way
+// is adopted, and that is the only change.
+TEST(Reconciliation, OnlyRegularFilesThatDecodeAreAdopted) {
+    const struct {
+        const char* name;
+        const char* file;
+        const char* good;
+    } cases[] = {
+        {"a pipe named as a movie", "pipe.mov", "good.mov"},
+        {"a device named as a movie", "zero.mov", "good.mov"},
+        {"a movie cut short", "cut.mov", "good.mov"},
+        {"a cut JPEG", "cut.jpg", "good.jpg"},
+        {"a text file named as a picture", "notes.png", "good.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Armed h(true);
+        const QString bad = h.path(c.file);
+        const QString name = c.file;
+        if (name.startsWith("pipe"))
+            ASSERT_EQ(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+        else if (name.startsWith("zero"))
+            ASSERT_TRUE(QFile::link("/dev/zero", bad));
+        else if (name == "cut.mov") {
+            QFile whole(TestMovie::cached("clip.mov", {}));
+            ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+            const QByteArray bytes = whole.readAll();
+            h.file(c.file, bytes.left(bytes.size() * 2 / 3));
+        } else if (name == "cut.jpg") {
+            QImage picture(640, 480, QImage::Format_RGB32);
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    picture.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+            picture.save(h.path("good.jpg"), "JPEG", 90);
+            QFile good(h.path("good.jpg"));
+            ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+            const QByteArray bytes = good.readAll();
+            h.file(c.file, bytes.left(bytes.size() / 2));
+        } else {
+            h.file(c.file, "Shopping: milk, bread.\n");
+        }
+        const QString goodName = c.good;
+        if (goodName.endsWith(".mov"))
+            h.movie(goodName);
+        else if (goodName.endsWith(".png"))
+            h.image(goodName, Qt::red);
+
+        h.at(20.5);
+        h.p.desktopPictures.show(1, QUrl::fromLocalFile(bad));
+        h.at(24.0); // first sighting
+        h.at(28.0); // confirmed: judged, turned down
+        const QUrl good = QUrl::fromLocalFile(h.path(goodName));
+        h.p.desktopPictures.show(1, good);
+        h.at(32.0);
+        h.at(36.0);
+        // Checks finish in the order they started, so once the good file is adopted the bad
+        // one's verdict is in too.
+        ASSERT_TRUE(waitUntil([&] { return h.switcher->savedDesktopURL() == good; }, 30000));
+        EXPECT_EQ(h.stateChangedCount(), 1);
+        EXPECT_EQ(h.saved("PlindoDesktopImagePath"), good.toLocalFile());
+    }
 }

@@ -6,6 +6,7 @@
 #include "support/FakeImageLoader.h"
 #include "support/FakeLiveLockScreen.h"
 #include "support/Fakes.h"
+#include "support/TestMovie.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,6 +45,13 @@ struct SwitcherHarness {
         return QUrl::fromLocalFile(path(name));
     }
 
+    // A real movie (a short raw clip) under the given name.
+    QUrl movie(const QString& name) {
+        QFile::remove(path(name));
+        QFile::copy(TestMovie::cached(QStringLiteral("clip.mov"), {}), path(name));
+        return QUrl::fromLocalFile(path(name));
+    }
+
     void save(const QUrl& desktop, const QString& desktopKind, const QUrl& login,
               const QString& loginKind) {
         p.defaults.setString(QStringLiteral("PlindoDesktopImagePath"), desktop.toLocalFile());
@@ -52,11 +60,12 @@ struct SwitcherHarness {
         p.defaults.setString(QStringLiteral("PlindoLoginSourceKind"), loginKind);
     }
 
-    WallpaperSwitcher& make(bool withLive = true) {
+    // `loader` replaces the fake image loader (a real store, for tests of real decodes).
+    WallpaperSwitcher& make(bool withLive = true, ImageLoading* loader = nullptr) {
         PosterLocation posters{QDir(files.path()).filePath(QStringLiteral("Posters")),
                                [](const QString& name) { return name; }};
-        switcher = std::make_unique<WallpaperSwitcher>(p.platform, windows, images,
-                                                       withLive ? &live : nullptr, posters);
+        switcher = std::make_unique<WallpaperSwitcher>(
+            p.platform, windows, loader ? *loader : images, withLive ? &live : nullptr, posters);
         return *switcher;
     }
 

@@ -3,6 +3,7 @@
 #include "core/WallpaperService.h"
 
 #include "core/LegacyLoginCommand.h"
+#include "core/WallpaperError.h"
 #include "support/Await.h"
 #include "support/Fakes.h"
 
@@ -152,7 +153,9 @@ TEST(WallpaperServiceLegacy, AFileNameThatIsNotUtf8IsReadByItsBytesOrFailsClearl
     EXPECT_TRUE(h.temporaryFolderEmpty());
 }
 
-TEST(WallpaperServiceLegacy, UnconvertibleImageInstallsNothingAndSucceeds) {
+// A picture that is missing or cannot be made into a PNG installs nothing, and that is a failure:
+// the apply must not say the login screen was changed.
+TEST(WallpaperServiceLegacy, UnconvertibleOrMissingImageInstallsNothingAndFails) {
     ServiceHarness h;
     h.answerOsascript(ToolOutput{1, {}, "must not run"});
     const QString path = QDir(h.p.paths.root()).filePath("broken.png");
@@ -160,14 +163,24 @@ TEST(WallpaperServiceLegacy, UnconvertibleImageInstallsNothingAndSucceeds) {
     file.open(QIODevice::WriteOnly);
     file.write("not an image");
     file.close();
-    EXPECT_TRUE(h.service.installLegacyLoginImage(QUrl::fromLocalFile(path)).ok());
-    EXPECT_TRUE(h.service.installLegacyLoginImage(QUrl::fromLocalFile(path + ".gone")).ok());
+    const QString expected = "macOS did not update the legacy login image. The picture could not "
+                             "be read, so no copy of it could be made.";
+    for (const QString& picture : {path, path + ".gone"}) {
+        SCOPED_TRACE(picture.toStdString());
+        const Result<void> installed =
+            h.service.installLegacyLoginImage(QUrl::fromLocalFile(picture));
+        ASSERT_FALSE(installed.ok());
+        EXPECT_TRUE(installed.error() == WallpaperError::loginUpdateFailed({}));
+        EXPECT_EQ(installed.error().localizedDescription(), expected);
+    }
     EXPECT_TRUE(h.p.tools.calls().isEmpty());
+    EXPECT_TRUE(h.temporaryFolderEmpty());
 
-    // Through the apply: the displays are set and the legacy message is returned.
+    // Through the apply: the displays were set, but the apply fails with that error.
     auto applied = await(h.service.apply(QUrl::fromLocalFile(path), true));
-    ASSERT_TRUE(applied && applied->ok());
-    EXPECT_EQ(applied->value(), "Wallpapers set. Log out or restart to see the boot login screen.");
+    ASSERT_TRUE(applied);
+    ASSERT_FALSE(applied->ok());
+    EXPECT_EQ(applied->error().localizedDescription(), expected);
     EXPECT_EQ(h.p.desktopPictures.shown(1), QUrl::fromLocalFile(path));
 }
 

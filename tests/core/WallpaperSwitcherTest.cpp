@@ -1,12 +1,16 @@
 // The pair: loading, validity, pause, applying, arming, the launch re-apply and the hand-back at
 // quit.
 #include "SwitcherHarness.h"
+#include "core/WallpaperImageStore.h"
 #include "support/Await.h"
 #include "support/LogCapture.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace plindo;
 using namespace plindo::test;
@@ -313,7 +317,7 @@ TEST(WallpaperSwitcherApply, LockVideoSavesTheRegisteredCopy) {
     SwitcherHarness h;
     WallpaperSwitcher& s = h.make();
     const QUrl desktop = h.image("desktop.png");
-    const QUrl picked = h.file("Picked Clip.mov");
+    const QUrl picked = h.movie("Picked Clip.mov");
     const QUrl copy = QUrl::fromLocalFile(h.path("Aerials/0A1B-COPY.mov"));
     h.live.setResult = copy;
     auto result = await(s.applyAndArm(DesktopSource::image(desktop), LoginSource::video(picked)));
@@ -341,7 +345,7 @@ TEST(WallpaperSwitcherApply, LockVideoFailuresArmNothing) {
         h.live.setResult = Error("LiveWallpaperError", 1, "Live lock screens need macOS 26.");
         WallpaperSwitcher& s = h.make(withLive);
         auto result = await(s.applyAndArm(DesktopSource::image(h.image("other.png")),
-                                          LoginSource::video(h.file("clip.mov"))));
+                                          LoginSource::video(h.movie("clip.mov"))));
         ASSERT_TRUE(result);
         ASSERT_FALSE(result->ok());
         EXPECT_FALSE(result->error().localizedDescription().isEmpty());
@@ -418,8 +422,8 @@ TEST(WallpaperSwitcherApply, TheDesktopIsHandedOverFirstAndTakenBackWhenTheLockS
         if (c.lock == Lock::refusedVideo)
             h.live.setResult = Error::platform("The lock screen can't play clip.mov.");
         const bool video = c.lock == Lock::video || c.lock == Lock::refusedVideo;
-        const QUrl movie = h.file("movie.mov");
-        const QUrl newDesktop = h.file("new.mov");
+        const QUrl movie = h.movie("movie.mov");
+        const QUrl newDesktop = h.movie("new.mov");
         auto result = await(s.applyAndArm(DesktopSource::video(newDesktop),
                                           video ? LoginSource::video(movie)
                                                 : LoginSource::image(h.image("new-login.png"))));
@@ -521,7 +525,7 @@ TEST(WallpaperSwitcherApply, TwoOverlappingAppliesTheLastToFinishWins) {
         h.live.holdSets = true;
         WallpaperSwitcher& s = h.make();
         const QUrl desktops[] = {h.image("first.png"), h.image("second.png")};
-        const QUrl videos[] = {h.file("first.mov"), h.file("second.mov")};
+        const QUrl videos[] = {h.movie("first.mov"), h.movie("second.mov")};
         auto first =
             s.applyAndArm(DesktopSource::image(desktops[0]), LoginSource::video(videos[0]));
         auto second =
@@ -534,7 +538,8 @@ TEST(WallpaperSwitcherApply, TwoOverlappingAppliesTheLastToFinishWins) {
             Result<QString> r = co_await std::move(second);
             co_return r;
         }();
-        ASSERT_EQ(h.live.heldSets.size(), 2);
+        // Both movies are judged on the thread pool first.
+        ASSERT_TRUE(waitUntil([&] { return h.live.heldSets.size() == 2; }));
         EXPECT_EQ(h.stateChangedCount(), 0);
 
         const int last = 1 - c.finishesFirst;
@@ -764,4 +769,132 @@ TEST(WallpaperSwitcherVideoPausing, SettingsDefaultOnAreLoadedAndSaved) {
         EXPECT_EQ(s.canvas().videoPausing(),
                   (DesktopCanvas::VideoPausing{!c.loaded.whenCovered, !c.loaded.onBattery}));
     }
+}
+
+// ---- what is saved, and what may be set
+
+namespace {
+
+// A JPEG cut in the middle of its coded data: its header is whole, its pixels are not.
+QUrl cutJpeg(SwitcherHarness& h, const QString& name) {
+    QImage picture(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG", 90);
+    return h.file(name, bytes.left(bytes.size() / 2));
+}
+
+} // namespace
+
+// The pair's four keys reach the defaults in one write (one replace of the file), so a crash can
+// leave only the old pair or the new one; an adoption writes the desktop's two keys together.
+TEST(WallpaperSwitcherPersistence, ThePairIsSavedInOneWrite) {
+    SwitcherHarness h;
+    WallpaperSwitcher& s = h.make();
+    auto result = await(s.applyAndArm(DesktopSource::image(h.image("desktop.png")),
+                                      LoginSource::image(h.image("login.png"))));
+    ASSERT_TRUE(result && result->ok());
+    const QStringList pair{"PlindoDesktopImagePath", "PlindoDesktopSourceKind",
+                           "PlindoLoginImagePath", "PlindoLoginSourceKind"};
+    EXPECT_EQ(h.p.defaults.batches(), QList<QStringList>{pair});
+    for (const QString& key : pair)
+        EXPECT_EQ(h.p.defaults.writeCount(key), 1) << key.toStdString();
+    s.persistDesktopSource();
+    EXPECT_EQ(h.p.defaults.batches().size(), 2);
+    EXPECT_EQ(h.p.defaults.batches().last(),
+              (QStringList{"PlindoDesktopImagePath", "PlindoDesktopSourceKind"}));
+}
+
+// Every file is judged by its content before anything is set or saved, on either side: the
+// failure names the file and says what is wrong, and the previous pair stays as it was.
+TEST(WallpaperSwitcherApply, FilesThatAreNotWallpapersAreRefusedBeforeAnythingIsSet) {
+    WallpaperImageStore store;
+    enum class Side { desktop, lock };
+    const struct {
+        const char* name;
+        QString file; // made below by name
+        bool video;
+        const char* says;
+    } cases[] = {
+        {"a text file named as a picture", "notes.txt.png", false, "isn't a picture"},
+        {"a cut JPEG", "cut.jpg", false, "isn't a picture"},
+        {"a folder", "folder.png", false, "is a folder"},
+        {"a pipe", "pipe.png", false, "not a regular file"},
+        {"a device", "/dev/zero", false, "not a regular file"},
+        {"no file", "gone.png", false, "no file there"},
+        {"a text file named as a movie", "notes.mov", true, "isn't a movie"},
+        {"a movie cut short", "cut.mov", true, "isn't a movie"},
+        {"a pipe named as a movie", "pipe.mov", true, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        for (const Side side : {Side::desktop, Side::lock}) {
+            SCOPED_TRACE(std::string(c.name) + (side == Side::desktop ? ", desktop" : ", lock"));
+            SwitcherHarness h;
+            const QUrl desktop = h.image("desktop.png");
+            const QUrl login = h.image("login.png");
+            h.save(desktop, "image", login, "image");
+            QString path = c.file.startsWith('/') ? c.file : h.path(c.file);
+            if (c.file == "notes.txt.png" || c.file == "notes.mov")
+                h.file(c.file, "Shopping: milk, bread.\n");
+            else if (c.file == "cut.jpg")
+                cutJpeg(h, c.file);
+            else if (c.file == "folder.png")
+                QDir().mkpath(path);
+            else if (c.file.startsWith("pipe"))
+                ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            else if (c.file == "cut.mov") {
+                const QByteArray whole = [&] {
+                    QFile movie(TestMovie::cached("clip.mov", {}));
+                    movie.open(QIODevice::ReadOnly);
+                    return movie.readAll();
+                }();
+                h.file(c.file, whole.left(whole.size() * 2 / 3));
+            }
+            WallpaperSwitcher& s = h.make(true, &store);
+            h.p.desktopPictures.clearCalls();
+            const QUrl url = QUrl::fromLocalFile(path);
+            const auto given = [&](bool asDesktop) { return asDesktop == (side == Side::desktop); };
+            const DesktopSource d =
+                given(true) ? (c.video ? DesktopSource::video(url) : DesktopSource::image(url))
+                            : DesktopSource::image(h.image("new-desk.png"));
+            const LoginSource l =
+                given(false) ? (c.video ? LoginSource::video(url) : LoginSource::image(url))
+                             : LoginSource::image(h.image("new-login.png"));
+            auto result = await(s.applyAndArm(d, l));
+            ASSERT_TRUE(result);
+            ASSERT_FALSE(result->ok());
+            const QString text = result->error().localizedDescription();
+            EXPECT_TRUE(text.contains(path)) << text.toStdString();
+            EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
+            EXPECT_TRUE(h.p.desktopPictures.calls().isEmpty());
+            EXPECT_TRUE(h.live.setCalls.isEmpty());
+            EXPECT_TRUE(h.windows.handOvers.isEmpty());
+            EXPECT_EQ(h.saved("PlindoDesktopImagePath"), desktop.toLocalFile());
+            EXPECT_EQ(h.saved("PlindoLoginImagePath"), login.toLocalFile());
+            EXPECT_EQ(h.stateChangedCount(), 0);
+        }
+    }
+}
+
+// A path is kept absolute and canonical: no `..`, no link, whatever the caller typed.
+TEST(WallpaperSwitcherApply, PathsAreSavedCanonical) {
+    SwitcherHarness h;
+    const QUrl desktop = h.image("desktop.png");
+    const QUrl login = h.image("login.png");
+    QDir().mkpath(h.path("sub"));
+    QFile::link(login.toLocalFile(), h.path("link.png"));
+    WallpaperSwitcher& s = h.make();
+    auto result =
+        await(s.applyAndArm(DesktopSource::image(QUrl::fromLocalFile(h.path("sub/../desktop.png"))),
+                            LoginSource::image(QUrl::fromLocalFile(h.path("link.png")))));
+    ASSERT_TRUE(result && result->ok());
+    EXPECT_EQ(h.saved("PlindoDesktopImagePath"),
+              QFileInfo(desktop.toLocalFile()).canonicalFilePath());
+    EXPECT_EQ(h.saved("PlindoLoginImagePath"), QFileInfo(login.toLocalFile()).canonicalFilePath());
+    EXPECT_EQ(h.p.desktopPictures.shown(1),
+              QUrl::fromLocalFile(QFileInfo(login.toLocalFile()).canonicalFilePath()));
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The command line drives the running app: apply arms a pair (relative files are the caller's),
-# a failed apply says why and changes nothing, status reports the pair and each display, a second
+# a failed apply says why and changes nothing (a file that is no picture or movie included), status reports the pair and each display, a second
 # start only brings the window forward, an app on another host root is another app, and quit hands
 # the desktop back before it returns.
 source "$(dirname "$0")/lib.sh"
@@ -41,6 +41,44 @@ if out=$(plindo apply --desktop missing.png --lock lock.png 2>&1); then
 fi
 [ -n "$out" ] || fail "a failed apply printed nothing"
 [ "$(plindo status | jq -r .desktop)" = "$WORK/desk.png" ] || fail "a failed apply changed the pair"
+
+# Files are judged by what they hold: a text file named as a picture, a device, a pipe, a folder,
+# a cut JPEG and a text file named as a movie each fail with a message that names the file and
+# says what is wrong, exit status 1, and nothing saved or set. A path with `..` is saved canonical.
+mkdir "$WORK/sub"
+out=$(plindo apply --desktop sub/../desk.png --lock lock.png) || fail "a good apply failed: $out"
+saved() { host defaults read "$1"; }
+[ "$(saved PlindoDesktopImagePath)" = "$WORK/desk.png" ] || fail "the path was not saved canonical: $(saved PlindoDesktopImagePath)"
+all_show "$lock_url" || fail "the good pair was not set"
+
+printf 'Shopping: milk, bread.\n' >"$WORK/notes.txt.png"
+printf 'Shopping: milk, bread.\n' >"$WORK/notes.mov"
+mkfifo "$WORK/pipe.png"
+mkdir "$WORK/folder.png"
+convert -size 1200x800 plasma:fractal -quality 92 "$WORK/whole.jpg"
+head -c $(( $(stat -c %s "$WORK/whole.jpg") / 2 )) "$WORK/whole.jpg" >"$WORK/cut.jpg"
+
+before=$(host defaults read)
+check_refused() { # side, file, what the message must say
+    local side=$1 file=$2 says=$3 other status=0 out
+    if [ "$side" = desktop ]; then other=(--lock lock.png); else other=(--desktop desk.png); fi
+    out=$(cd "$WORK" && timeout $((20 * SLACK)) "$APP" apply "--$side" "$file" "${other[@]}" 2>&1) || status=$?
+    [ "$status" -eq 1 ] || fail "apply --$side $file: exit status $status, said: $out"
+    case "$out" in *"$says"*) ;; *) fail "apply --$side $file said: $out" ;; esac
+    local named=$file
+    [ "${file#/}" = "$file" ] && named="$WORK/$file"
+    case "$out" in *"$named"*) ;; *) fail "apply --$side $file did not name the file: $out" ;; esac
+    [ "$(host defaults read)" = "$before" ] || fail "apply --$side $file changed the saved pair"
+    all_show "$lock_url" || fail "apply --$side $file changed a display: $(host status | jq -c .displays)"
+}
+for side in desktop lock; do
+    check_refused "$side" notes.txt.png "isn't a picture"
+    check_refused "$side" /dev/zero "not a regular file"
+    check_refused "$side" pipe.png "not a regular file"
+    check_refused "$side" folder.png "is a folder"
+    check_refused "$side" cut.jpg "isn't a picture"
+done
+check_refused desktop notes.mov "isn't a movie"
 
 # A second start is no second app: it shows the running one's window and leaves at once.
 pid_before=$(host status | jq -r .appPid)

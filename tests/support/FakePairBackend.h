@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QList>
 #include <QPromise>
+#include <functional>
 #include <memory>
 
 namespace plindo::test {
@@ -36,6 +37,12 @@ public:
     void setPausesVideoOnBattery(bool value) override { videoOnBattery = value; }
     bool hasReappliedAtLaunch() const override { return reappliedAtLaunch; }
     std::optional<QUrl> currentLoginImageURL() const override { return currentLoginImage; }
+    QCoro::Task<Result<QUrl>> checkedChoice(QUrl file) override {
+        checkedFiles.append(file);
+        if (check)
+            co_return check(file);
+        co_return file;
+    }
 
     QCoro::Task<Result<QString>> applyAndArm(QUrl desktop, QUrl login,
                                              bool legacyInstall) override {
@@ -84,6 +91,9 @@ public:
         QStringLiteral("Done. Lock your screen to see your lock screen wallpaper.");
     QList<ApplyCall> applies;
     QList<bool> pauseWrites;
+    // The verdict on a chosen file (none: taken as it is), and the files asked about.
+    std::function<Result<QUrl>(QUrl)> check;
+    QList<QUrl> checkedFiles;
 };
 
 // Poster frames answered from a table; reveals recorded.

@@ -144,6 +144,18 @@ void MemoryUserDefaults::remove(const QString& key) {
     values_.remove(key);
     ++writes_[key];
 }
+void MemoryUserDefaults::setStrings(const StringDictionary& values) {
+    QMutexLocker lock(&mutex_);
+    batches_.append(values.keys());
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        values_.insert(it.key(), it.value());
+        ++writes_[it.key()];
+    }
+}
+QList<QStringList> MemoryUserDefaults::batches() const {
+    QMutexLocker lock(&mutex_);
+    return batches_;
+}
 void MemoryUserDefaults::setRaw(const QString& key, const QVariant& value) {
     QMutexLocker lock(&mutex_);
     values_.insert(key, value);

@@ -157,13 +157,17 @@ public:
     void setBool(const QString& key, bool value) override;
     void setDictionary(const QString& key, const StringDictionary& value) override;
     void remove(const QString& key) override;
+    void setStrings(const StringDictionary& values) override;
 
     // Stores any value, e.g. one of the wrong type.
     void setRaw(const QString& key, const QVariant& value);
     int writeCount(const QString& key) const;
+    // The keys of each `setStrings`, in order.
+    QList<QStringList> batches() const;
 
 private:
     mutable QMutex mutex_;
+    QList<QStringList> batches_;
     QVariantMap values_;
     QHash<QString, int> writes_;
 };

@@ -496,6 +496,38 @@ TEST_F(ContentViewModelTest, OpenPanelStoresTheFileOnTheSideThatAsked) {
     EXPECT_TRUE(model().desktopImage().isEmpty());
 }
 
+// A file from the open panel or a drop is judged by the pair's check first: one it turns down is
+// not shown and its reason is; one it takes is shown as the check gives it back (canonical).
+TEST_F(ContentViewModelTest, ChosenFilesPassThePairsCheckBeforeTheyAreShown) {
+    pair.check = [this](QUrl file) -> Result<QUrl> {
+        if (file == url("Other.jpg"))
+            return Error::platform("Plindo can't use “Other.jpg”: it isn't a picture.");
+        return url("Lake.png");
+    };
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "open panel");
+        const auto choose = [&](const QUrl& file) {
+            if (dropped) {
+                emit model().desktopViewport()->acceptRequested(file);
+            } else {
+                model().desktopViewport()->pick();
+                model().openPanel()->finish(file);
+            }
+        };
+        choose(url("Other.jpg"));
+        EXPECT_EQ(model().notices()->alertTitle(), ContentViewModel::unusableFileTitle);
+        EXPECT_EQ(model().notices()->alertMessage(),
+                  "Plindo can't use “Other.jpg”: it isn't a picture.");
+        EXPECT_TRUE(model().desktopImage().isEmpty());
+        model().notices()->dismissAlert();
+        choose(url("Sunset.jpg"));
+        EXPECT_EQ(model().desktopImage(), url("Lake.png"));
+        EXPECT_FALSE(model().notices()->hasAlert());
+        emit model().desktopViewport()->clearRequested();
+    }
+    EXPECT_EQ(pair.checkedFiles.size(), 4);
+}
+
 } // namespace
 
 namespace {

@@ -143,6 +143,13 @@ void PlistUserDefaults::setDictionary(const QString& key, const StringDictionary
     write([&](PropertyListDictionary& d) { d.setDictionary(key, value); });
 }
 
+void PlistUserDefaults::setStrings(const StringDictionary& values) {
+    write([&](PropertyListDictionary& d) {
+        for (auto it = values.begin(); it != values.end(); ++it)
+            d.setString(it.key(), it.value());
+    });
+}
+
 void PlistUserDefaults::remove(const QString& key) {
     write([&](PropertyListDictionary& d) { d.remove(key); });
 }

@@ -36,6 +36,7 @@ public:
     void setBool(const QString& key, bool value) override;
     void setDictionary(const QString& key, const StringDictionary& value) override;
     void remove(const QString& key) override;
+    void setStrings(const StringDictionary& values) override;
 
     // Every value of the domain, of any type (see PropertyListDictionary::value).
     QVariantMap values() const;

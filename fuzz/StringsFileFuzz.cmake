@@ -1,0 +1,1 @@
+target_sources(${fuzz_target} PRIVATE ${PROJECT_SOURCE_DIR}/src/formats/StringsFile.cpp)
