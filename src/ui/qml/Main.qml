@@ -139,14 +139,10 @@ Window {
                 text: window.model.statusText
                 tone: window.model.statusTone
             }
-            BusyIndicator {
-                // Hidden too while the window is closed or minimised: the style's indicator turns
-                // for as long as it is visible, and nobody would see it then.
-                visible: window.model.isApplying && window.visibility !== Window.Hidden
-                         && window.visibility !== Window.Minimized
-                running: visible
-                Layout.preferredWidth: 18
-                Layout.preferredHeight: 18
+            Spinner {
+                visible: window.model.isApplying
+                size: 18
+                color: Design.inkSecondary
             }
             PushButton {
                 visible: window.model.isPaused
