@@ -522,6 +522,8 @@ struct PlindoApp::Parts {
 
 PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>(application)) {
     Parts& p = *parts_;
+    // Off the way to the first picture: the launch re-applies the pair soon after this.
+    p.images.warmUpDecoders();
 
     UiServices services;
     services.platform = &p.platform;
