@@ -12,24 +12,11 @@ load_seconds=${LOAD_SECONDS:-25}
 rounds=${LOADED_ROUNDS:-3}
 host="$build/tools/plindo-host/plindo-host"
 app="$build/src/app/plindo"
-work=$(mktemp -d)
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
 source "$(dirname "$0")/lib/idle.sh"
+scratch_folder
 
-export PLINDO_HOST_ROOT="$work/root"
-"$host" init >/dev/null
-convert -size 3000x2000 gradient:'#c03030-#3030c0' "$work/desk.jpg"
-convert -size 3000x2000 gradient:'#30c030-#c0c030' "$work/lock.jpg"
-"$host" defaults write PlindoDesktopImagePath -string "$work/desk.jpg"
-"$host" defaults write PlindoLoginImagePath -string "$work/lock.jpg"
-
-n=$(free_display)
-Xvfb ":$n" -screen 0 1920x1080x24 -screen 1 1280x720x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-export DISPLAY=":$n"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 & pids+=($!)
+pair_root
+x_session 1920x1080x24 1280x720x24
 
 # `rest_after_start LOAD` starts the app (with every core busy for its first LOAD seconds when LOAD
 # is positive), waits for the load and the start-up work to end, measures the rest (rest_cost) and

@@ -1,4 +1,4 @@
-# What the idle-cost benchmarks share; source it. `idle_cpu NAME PID SECONDS` waits until the start-up
+# What the idle-cost and memory benchmarks share; source it. `idle_cpu NAME PID SECONDS` waits until the start-up
 # work of process PID is over, then measures SECONDS of rest and prints NAME's ratio lines: the whole
 # process's CPU in percent of one core (target at most 0.5) and the main thread's wake-ups a second
 # (target at most 1).
@@ -60,6 +60,36 @@ busy_cores() {
     for i in $(seq "$(nproc)"); do
         timeout "$seconds" sh -c 'while :; do :; done' &
     done
+}
+
+# A scratch folder $work, and the list pids of processes to end with it when the script exits.
+scratch_folder() {
+    work=$(mktemp -d)
+    pids=()
+    trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+}
+
+# A stand-in host root in $work/root with a saved image pair (two 3000 x 2000 JPEGs in $work), set
+# as PLINDO_HOST_ROOT; $host is the control tool.
+pair_root() {
+    export PLINDO_HOST_ROOT="$work/root"
+    "$host" init >/dev/null
+    convert -size 3000x2000 gradient:'#c03030-#3030c0' "$work/desk.jpg"
+    convert -size 3000x2000 gradient:'#30c030-#c0c030' "$work/lock.jpg"
+    "$host" defaults write PlindoDesktopImagePath -string "$work/desk.jpg"
+    "$host" defaults write PlindoLoginImagePath -string "$work/lock.jpg"
+}
+
+# Xvfb with the screens given as arguments (WxHxD each) and openbox on it, as DISPLAY; their
+# process ids go to the caller's pids.
+x_session() {
+    local n args=() i=0 size
+    n=$(free_display)
+    for size in "$@"; do args+=(-screen "$i" "$size"); i=$((i + 1)); done
+    Xvfb ":$n" "${args[@]}" -nolisten tcp >/dev/null 2>&1 & pids+=($!)
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    openbox >/dev/null 2>&1 & pids+=($!)
 }
 
 # A free X display number from 150 on.
