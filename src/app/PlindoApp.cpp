@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/DockIconManager.h"
 #include "app/LoginItemManager.h"
+#include "app/MemoryTrim.h"
 #include "app/MenuBarManager.h"
 #include "app/PlasmaLiveLockScreen.h"
 #include "catalog/InstalledStillsScanner.h"
@@ -514,6 +515,7 @@ struct PlindoApp::Parts {
     std::unique_ptr<SwitcherPairBackend> menuPair;
     std::unique_ptr<FontRegistrar> fonts;
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<MemoryTrim> memoryTrim;
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<AppInstanceCommands> commands;
     // Stopped before the window and the scheduler go.
@@ -544,6 +546,7 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
                                 ? std::nullopt
                                 : std::optional<QString>(QCoreApplication::applicationVersion());
     p.mainWindow = std::make_unique<MainWindow>(services);
+    p.memoryTrim = std::make_unique<MemoryTrim>(p.scheduler, p.mainWindow->window());
     p.refreshSessionNotice();
     if (p.lockers)
         p.lockerCheck = p.scheduler.every(std::chrono::seconds(30), p.mainWindow->model(),
