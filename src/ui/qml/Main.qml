@@ -139,10 +139,17 @@ Window {
                 text: window.model.statusText
                 tone: window.model.statusTone
             }
-            Spinner {
-                visible: window.model.isApplying
-                size: 18
-                color: Design.inkSecondary
+            // Its room is kept whether it shows or not: the row takes no notice of a child that
+            // only turns visible, and would leave the spinner over the status text.
+            Item {
+                Layout.preferredWidth: 18
+                Layout.preferredHeight: 18
+                Spinner {
+                    anchors.centerIn: parent
+                    visible: window.model.isApplying
+                    size: 18
+                    color: Design.inkSecondary
+                }
             }
             PushButton {
                 visible: window.model.isPaused
