@@ -10,10 +10,10 @@
 // Each measured decode runs in a child process of this program ("--child MODE FILE N"), so that
 // peak memory can be read per decode kind from the child's resource usage.
 #include "BenchSupport.h"
-#include "core/HeifContainer.h"
-#include "core/JpegImageDecoder.h"
-#include "core/Vips.h"
 #include "core/WallpaperImageStore.h"
+#include "images/HeifContainer.h"
+#include "images/ImageDecoder.h"
+#include "images/JpegImageDecoder.h"
 #include "media/HevcPicture.h"
 
 #include <QCoreApplication>
@@ -36,6 +36,7 @@
 #include <jpeglib.h>
 #include <thread>
 
+using plindo::ImageDecoder;
 using plindo::WallpaperImageStore;
 
 namespace {
@@ -109,7 +110,7 @@ qint64 heicFloor(const QString& file) {
 // One decode of `file` by `mode`; returns the pixel count it produced (0 on failure).
 qint64 decodeOnce(const QString& mode, const QString& file) {
     if (mode == "ours" || mode == "ours-cold") {
-        const auto image = WallpaperImageStore::decodeDownsampledImage(file, maxPixelSize);
+        const auto image = ImageDecoder::decode(file, maxPixelSize);
         return image.ok() ? qint64(image->width()) * image->height() : 0;
     }
     if (mode == "floor")
@@ -164,7 +165,7 @@ int child(const QString& mode, const QString& file, int runs) {
     // The app warms the decoders up on a background thread as it starts, before the first picture
     // it shows; "cold" leaves that undone, as the first decode of a process without it.
     if (mode == "ours")
-        plindo::Vips::warmUp();
+        ImageDecoder::warmUp();
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;

@@ -1,8 +1,8 @@
 #include "app/AppInstanceCommands.h"
 
+#include "core/PairControl.h"
 #include "platform/DesktopPictures.h"
 #include "platform/Screens.h"
-#include "ui/PairBackend.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -19,7 +19,7 @@ QJsonValue pathOf(const std::optional<QUrl>& url) {
 
 } // namespace
 
-AppInstanceCommands::AppInstanceCommands(PairBackend& pair, const Screens& screens,
+AppInstanceCommands::AppInstanceCommands(PairControl& pair, const Screens& screens,
                                          const DesktopPictures& pictures,
                                          std::function<void()> quit,
                                          std::function<void()> showWindow)
@@ -37,7 +37,8 @@ QCoro::Task<Result<QString>> AppInstanceCommands::apply(QUrl desktop, QUrl lock)
             co_return missing;
         }
     }
-    QCoro::Task<Result<QString>> applying = pair_.applyAndArm(desktop, lock, true);
+    QCoro::Task<Result<QString>> applying =
+        pair_.applyAndArm(DesktopSource::infer(desktop), LoginSource::infer(lock), true);
     Result<QString> result = co_await applying;
     co_return result;
 }

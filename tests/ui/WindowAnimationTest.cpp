@@ -7,7 +7,7 @@
 #include "ui/ContentViewModel.h"
 #include "ui/ImportTarget.h"
 #include "ui/SystemWallpaperBrowserModel.h"
-#include "ui/ToastTimer.h"
+#include "ui/WindowNotices.h"
 #include "ui/WallpaperViewportModel.h"
 
 #include <QQuickWindow>
@@ -72,7 +72,7 @@ const State states[] = {
          ASSERT_TRUE(QTest::qWaitFor([&] { return !w.model()->isApplying(); }));
      }},
     {"toast dropping in", [](MainWindowScene& s) { s.savePair(); },
-     [](MainWindowScene&, MainWindow& w) { w.model()->toast()->show(QStringLiteral("Swapped")); }},
+     [](MainWindowScene&, MainWindow& w) { w.model()->notices()->showToast(QStringLiteral("Swapped")); }},
     {"settings card opening", [](MainWindowScene& s) { s.savePair(); },
      [](MainWindowScene&, MainWindow& w) { w.model()->setSettingsVisible(true); }},
     {"browser loading", [](MainWindowScene& s) { s.savePair(); },
