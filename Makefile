@@ -32,7 +32,7 @@ test: build
 bench: setup
 	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLINDO_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD)-bench -j $(JOBS)
-	@scripts/run-bench $(BUILD)-bench
+	@scripts/run-bench $(BENCH_FLAGS) $(BUILD)-bench
 
 sanitize: setup
 	@cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLINDO_SANITIZE=address,undefined >/dev/null

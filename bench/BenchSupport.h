@@ -85,8 +85,16 @@ inline double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-inline void printRatio(const char* name, double value, const char* target) {
-    std::printf("ratio %s %.2f (target %s)\n", name, value, target);
+// Prints "ratio NAME VALUE (target TARGET[; median of N rounds])", the line scripts/run-bench
+// judges: TARGET starts with a comparison and a number ("<= 1.1", "< 1.5", ">= 4", "== 1"; a bare
+// number means equal), or with "report" for a figure that has none. A median says how many rounds
+// it comes from (`rounds`), since such a figure is noisy by nature.
+inline void printRatio(const char* name, double value, const char* target, int rounds = 0) {
+    if (rounds > 0)
+        std::printf("ratio %s %.2f (target %s; median of %d rounds)\n", name, value, target,
+                    rounds);
+    else
+        std::printf("ratio %s %.2f (target %s)\n", name, value, target);
     std::fflush(stdout);
 }
 

@@ -280,8 +280,8 @@ int main(int argc, char** argv) {
                 "images; cached listing read %lld bytes and opened %d files\n",
                 static_cast<long long>(scanBytes), static_cast<long long>(imageBytes), fileOpens,
                 imageOpens, static_cast<long long>(cachedBytes), cachedFileOpens);
-    bench::printRatio("catalog_scan_vs_directory_walk", scan / walk, "report");
-    bench::printRatio("catalog_cached_vs_scan", cachedMs / scan, "<= 0.01");
+    bench::printRatio("catalog_scan_vs_directory_walk", scan / walk, "report", 7);
+    bench::printRatio("catalog_cached_vs_scan", cachedMs / scan, "<= 0.01", 7);
     bench::printRatio("catalog_scan_bytes_vs_image_bytes", double(scanBytes) / double(imageBytes),
                       "<= 0.05 (no image data read)");
     bench::printRatio("catalog_scan_image_files_opened", imageOpens, "0");

@@ -29,6 +29,9 @@
 
 namespace {
 
+// Downloads per side; the ratios are of their medians.
+constexpr int rounds = 5;
+
 // Every location under one work folder.
 class WorkPaths : public plindo::Paths {
 public:
@@ -175,7 +178,7 @@ int main(int argc, char** argv) {
     std::vector<double> curlSynced;
     long oursPeakBig = 0;
     int updates = -1;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const auto o =
             bench::runChild(self, {"--child", bigUrl, certificates->caFile, work}, 0, log);
         if (!o.ok) {
@@ -237,18 +240,19 @@ int main(int argc, char** argv) {
     // Whole process against whole process: both children start, set up TLS, transfer and exit.
     bench::printRatio("download_throughput_vs_curl", curlMedian / oursMedian,
                       ">= 0.95; whole process vs whole process; ours syncs the file, curl -o does "
-                      "not");
+                      "not",
+                      rounds);
     // The same work on both sides: the file is on disk when the anchor ends too.
     bench::printRatio("download_throughput_vs_curl_and_sync", curlSyncedMedian / oursMedian,
-                      ">= 0.95; whole process vs curl -o F && sync F, both durable");
+                      ">= 0.95; whole process vs curl -o F && sync F, both durable", rounds);
     // The app downloads inside its long-lived process; the transfer alone is a second figure.
     if (!oursTransfer.empty())
         bench::printRatio("download_transfer_throughput_vs_curl",
                           curlMedian / bench::median(oursTransfer),
-                          "report; our transfer in process vs the whole curl process");
+                          "report; our transfer in process vs the whole curl process", rounds);
     // CPU time per download is steadier than wall time on a busy machine.
     bench::printRatio("download_cpu_efficiency_vs_curl",
-                      bench::median(curlCpu) / bench::median(oursCpu), ">= 0.95");
+                      bench::median(curlCpu) / bench::median(oursCpu), ">= 0.95", rounds);
     std::printf("ratio download_progress_updates_per_download %d (target <= 101)\n", updates);
     if (smallRun.ok && smallRun.peakKiB > 0)
         bench::printRatio("download_peak_memory_1GiB_vs_64MiB",

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+// Rounds per side; the ratio is of their medians.
+constexpr int rounds = 3;
+
 int main() {
     QTemporaryDir dir;
     const QString source = dir.filePath("source.mov");
@@ -56,7 +59,7 @@ int main() {
                              dir.filePath("ffmpeg.mov")};
 
     std::vector<double> oursWall, oursCpu, cliWall, cliCpu;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const auto anchor = bench::runChild("ffmpeg", cli);
         const auto ours = bench::runChild(PLINDO_TRANSCODE, {source, dir.filePath("plindo.mov")});
         if (!anchor.ok || !ours.ok) {
@@ -74,6 +77,6 @@ int main() {
     }
     std::printf("cpu ratio %.2f\n", bench::median(oursCpu) / bench::median(cliCpu));
     bench::printRatio("transcode_vs_ffmpeg_cli", bench::median(oursWall) / bench::median(cliWall),
-                      "<= 1.10");
+                      "<= 1.10", rounds);
     return 0;
 }

@@ -17,6 +17,8 @@ using plindo::qt::QtVideoPlayer;
 namespace {
 
 constexpr int playSeconds = 8;
+// Plays per side; the ratio is of their medians.
+constexpr int rounds = 3;
 
 int runFfmpeg(const QString& file) {
     QtVideoPlayer player(QUrl::fromLocalFile(file));
@@ -60,7 +62,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<double> ffmpeg, gst;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < rounds; ++i) {
         ffmpeg.push_back(
             bench::runChild(self, {"--child", clip}, 0, dir.filePath("ffmpeg.log")).cpuSeconds);
         gst.push_back(
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
     std::printf("decoder cpu seconds for %d s of 1080p30: ffmpeg %.2f, gstreamer %.2f\n",
                 playSeconds, bench::median(ffmpeg), bench::median(gst));
     bench::printRatio("video_decoder_ffmpeg_vs_gstreamer_cpu",
-                      bench::median(ffmpeg) / bench::median(gst), "report (< 1: ffmpeg kept)");
+                      bench::median(ffmpeg) / bench::median(gst), "report (< 1: ffmpeg kept)",
+                      rounds);
     return 0;
 }

@@ -185,8 +185,8 @@ int main(int argc, char** argv) {
     std::printf("cpu seconds over %.0f s, medians of %d rounds: ours (2 screens) %.2f, mpv x11 "
                 "(1 screen) %.2f, mpv null %.2f\n",
                 measureSeconds, rounds, oursCpu, x11Cpu, nullCpu);
-    bench::printRatio("video_desktop_cpu_vs_mpv_null", oursCpu / nullCpu, "<= 1.2");
-    bench::printRatio("video_desktop_cpu_vs_mpv_x11", oursCpu / x11Cpu, "report");
+    bench::printRatio("video_desktop_cpu_vs_mpv_null", oursCpu / nullCpu, "<= 1.2", rounds);
+    bench::printRatio("video_desktop_cpu_vs_mpv_x11", oursCpu / x11Cpu, "report", rounds);
 
     // Covered: the same start, then every display covered for 30 s; the start alone is taken off.
     const auto covered =

@@ -1,29 +1,47 @@
 #!/usr/bin/env bash
-# Idle cost: the app with an image pair armed, left alone for 60 seconds on a two-screen Xvfb. The
-# 4-second sweep must stay cheap: target at most 0.5 % of one core. Prints a ratio line.
+# Idle cost: the app with an image pair armed and its window hidden (a login start) on a two-screen
+# Xvfb, left alone once its start-up work is over. Measured after a quiet start, and after starts
+# with every core busy for the first LOAD_SECONDS (a session starting everything at once, where an
+# animation cut short by the hide used to keep ticking for good), several rounds since the timing
+# differs each time. Targets, in every round: at most 0.5 % of one core and at most one main-thread
+# wake-up a second. Prints ratio lines; a loaded figure is the worst of its rounds.
 set -euo pipefail
 build=${1:?build directory}
-seconds=${IDLE_SECONDS:-60}
+seconds=${IDLE_SECONDS:-30}
+load_seconds=${LOAD_SECONDS:-25}
+rounds=${LOADED_ROUNDS:-3}
 host="$build/tools/plindo-host/plindo-host"
 app="$build/src/app/plindo"
-work=$(mktemp -d)
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
 source "$(dirname "$0")/lib/idle.sh"
+scratch_folder
 
-export PLINDO_HOST_ROOT="$work/root"
-"$host" init >/dev/null
-convert -size 3000x2000 gradient:'#c03030-#3030c0' "$work/desk.jpg"
-convert -size 3000x2000 gradient:'#30c030-#c0c030' "$work/lock.jpg"
-"$host" defaults write PlindoDesktopImagePath -string "$work/desk.jpg"
-"$host" defaults write PlindoLoginImagePath -string "$work/lock.jpg"
+pair_root
+x_session 1920x1080x24 1280x720x24
 
-n=$(free_display)
-Xvfb ":$n" -screen 0 1920x1080x24 -screen 1 1280x720x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-export DISPLAY=":$n"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 & pids+=($!)
+# `rest_after_start LOAD` starts the app (with every core busy for its first LOAD seconds when LOAD
+# is positive), waits for the load and the start-up work to end, measures the rest (rest_cost) and
+# stops the app.
+rest_after_start() {
+    local load=$1 app_pid
+    [ "$load" -gt 0 ] && busy_cores "$load"
+    "$app" --launched-at-login >>"$work/app.log" 2>&1 & app_pid=$!
+    pids+=($app_pid)
+    [ "$load" -gt 0 ] && sleep "$load"
+    wait_until_settled "$app_pid"
+    rest_cost "$app_pid" "$seconds"
+    kill "$app_pid"
+    wait "$app_pid" 2>/dev/null || true
+}
 
-"$app" --launched-at-login >"$work/app.log" 2>&1 & app_pid=$!; pids+=($app_pid)
-idle_cpu idle_cpu_percent_of_one_core "$app_pid" "$seconds"
+rest_after_start 0
+echo "ratio idle_cpu_percent_of_one_core $REST_CPU_PERCENT (target <= 0.5; quiet start, $REST_CPU_MS ms of CPU over $seconds s)"
+echo "ratio idle_main_wakeups_per_second $REST_WAKEUPS_PER_SECOND (target <= 1; quiet start, over $seconds s)"
+
+cpu=() woke=()
+for _ in $(seq "$rounds"); do
+    rest_after_start "$load_seconds"
+    cpu+=("$REST_CPU_PERCENT") woke+=("$REST_WAKEUPS_PER_SECOND")
+done
+worst() { printf '%s\n' "$@" | sort -g | tail -1; }
+echo "ratio idle_after_loaded_start_cpu_percent_of_one_core $(worst "${cpu[@]}") (target <= 0.5; worst of $rounds rounds: ${cpu[*]}; every core busy for the first $load_seconds s)"
+echo "ratio idle_after_loaded_start_main_wakeups_per_second $(worst "${woke[@]}") (target <= 1; worst of $rounds rounds: ${woke[*]}; over $seconds s each)"

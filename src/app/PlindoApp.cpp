@@ -6,6 +6,7 @@
 #include "app/DockIconManager.h"
 #include "app/HostChooser.h"
 #include "app/LoginItemManager.h"
+#include "app/MemoryTrim.h"
 #include "app/MenuBarManager.h"
 #include "catalog/InstalledStillsScanner.h"
 #include "catalog/RemoteAerialCatalog.h"
@@ -166,12 +167,15 @@ struct PlindoApp::Parts {
     std::unique_ptr<SwitcherPairBackend> menuPair;
     std::unique_ptr<FontRegistrar> fonts;
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<MemoryTrim> memoryTrim;
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<AppInstanceCommands> commands;
 };
 
 PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>(application)) {
     Parts& p = *parts_;
+    // Off the way to the first picture: the launch re-applies the pair soon after this.
+    p.images.warmUpDecoders();
 
     UiServices services;
     services.platform = &p.platform;
@@ -193,6 +197,7 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
                                 ? std::nullopt
                                 : std::optional<QString>(QCoreApplication::applicationVersion());
     p.mainWindow = std::make_unique<MainWindow>(services);
+    p.memoryTrim = std::make_unique<MemoryTrim>(*p.platform.scheduler, p.mainWindow->window());
     if (SessionNotice* notice = p.host->notice) {
         p.mainWindow->model()->setSessionNotice(notice->text());
         QObject::connect(notice, &SessionNotice::changed, p.mainWindow->model(),

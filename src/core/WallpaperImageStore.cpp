@@ -65,6 +65,10 @@ WallpaperImageStore::WallpaperImageStore(QThreadPool* pool) : state_(std::make_s
         state_->context->moveToThread(app->thread());
 }
 
+void WallpaperImageStore::warmUpDecoders() {
+    state_->pool->start([] { ImageDecoder::warmUp(); });
+}
+
 WallpaperImageStore::~WallpaperImageStore() {
     {
         QMutexLocker lock(&state_->inflightMutex);

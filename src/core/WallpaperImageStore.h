@@ -27,6 +27,10 @@ public:
 
     explicit WallpaperImageStore(QThreadPool* pool = QThreadPool::globalInstance());
     ~WallpaperImageStore() override;
+
+    // Does the decoders' one-off set-up on the store's pool now, so that the first picture a
+    // launch shows does not wait for it. Returns at once.
+    void warmUpDecoders();
     WallpaperImageStore(const WallpaperImageStore&) = delete;
     WallpaperImageStore& operator=(const WallpaperImageStore&) = delete;
 

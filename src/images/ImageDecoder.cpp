@@ -124,6 +124,10 @@ std::optional<QImage> vipsThumbnail(const QString& path, int maxPixelSize) {
 
 } // namespace
 
+void ImageDecoder::warmUp() {
+    Vips::warmUp();
+}
+
 Result<QImage> ImageDecoder::decode(const QString& path, int maxPixelSize) {
     maxPixelSize = std::max(1, maxPixelSize);
     // The header alone decides whether the decode may go ahead, before any pixel is decoded.

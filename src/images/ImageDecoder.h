@@ -20,6 +20,9 @@ public:
     // `decode` at the smallest size from which the cover rule fills `size` without enlarging the
     // picture (its full size when it is smaller than that).
     static Result<QImage> decodeToCover(const QString& path, QSize size);
+    // Does the decoders' one-off set-up (libvips's start and first loader look-up) now, so that
+    // the first `decode` does not pay for it. Synchronous; cheap after the first call.
+    static void warmUp();
 };
 
 } // namespace plindo

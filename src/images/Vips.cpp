@@ -20,6 +20,29 @@ bool Vips::ready() {
     return started;
 }
 
+void Vips::warmUp() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!ready())
+            return;
+        VipsRef black;
+        if (vips_black(&black.image, 16, 16, "bands", 3, nullptr) != 0) {
+            vips_error_clear();
+            return;
+        }
+        void* jpeg = nullptr;
+        size_t length = 0;
+        if (vips_jpegsave_buffer(black.image, &jpeg, &length, nullptr) != 0) {
+            vips_error_clear();
+            return;
+        }
+        VipsRef decoded(vips_image_new_from_buffer(jpeg, length, "", nullptr));
+        if (!decoded.image || vips_image_wio_input(decoded.image) != 0)
+            vips_error_clear();
+        g_free(jpeg);
+    });
+}
+
 QByteArray Vips::fileName(const QString& path) {
     return QFile::encodeName(path) + "[]";
 }

@@ -21,6 +21,11 @@ public:
     static QByteArray fileName(const QString& path);
     // The image at `path` with its header read and no pixel decoded, or null (the error cleared).
     static VipsImage* openHeader(const QString& path);
+    // Starts libvips and runs its loader look-up and the JPEG loader once over a tiny picture in
+    // memory: the one-off set-up (module loading, type and class registration, loader probing)
+    // that would otherwise fall on the first real decode. Safe on any thread; a second call is
+    // cheap.
+    static void warmUp();
 };
 
 // Owns one reference of a VipsImage.

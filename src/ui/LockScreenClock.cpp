@@ -36,6 +36,17 @@ LockScreenClock::LockScreenClock(Clock& clock, Scheduler& scheduler, QLocale loc
       // Without a language (the C locale) English is used, as the platform's own fallback does.
       locale_(locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates)
                                               : std::move(locale)) {
+    setRunning(true);
+}
+
+void LockScreenClock::setRunning(bool running) {
+    if (running == isRunning())
+        return;
+    if (!running) {
+        minute_.reset();
+        return;
+    }
+    minute_ = std::make_unique<QObject>();
     refresh();
     scheduleNextMinute();
 }
@@ -52,7 +63,7 @@ void LockScreenClock::refresh() {
 void LockScreenClock::scheduleNextMinute() {
     const QDateTime now = clock_.now();
     const qint64 intoMinute = now.toMSecsSinceEpoch() % 60000;
-    scheduler_.after(std::chrono::milliseconds(60000 - intoMinute), this, [this] {
+    scheduler_.after(std::chrono::milliseconds(60000 - intoMinute), minute_.get(), [this] {
         refresh();
         scheduleNextMinute();
     });

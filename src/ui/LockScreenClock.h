@@ -12,7 +12,8 @@ class RepeatingTimer;
 class Scheduler;
 
 // The date and time the lock-screen preview shows, in the user's locale, renewed at the start of
-// every minute. Main thread only.
+// every minute while it runs (while its window is seen: a hidden window has no clock to renew, and
+// a timer for it would wake the app for nothing). Main thread only.
 class LockScreenClock : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -27,6 +28,10 @@ public:
     QString dateText() const { return dateText_; }
     // "9:41 AM" in English: the locale's short time.
     QString timeText() const { return timeText_; }
+
+    // Stopped, no timer is left; started again, the texts are renewed at once. Runs from the start.
+    void setRunning(bool running);
+    bool isRunning() const { return minute_ != nullptr; }
 
     static QString shortTimeFormat(const QLocale& locale);
     // The locale's long date without the year: its own order of weekday, day and month and its
@@ -45,6 +50,7 @@ private:
     QLocale locale_;
     QString dateText_;
     QString timeText_;
+    std::unique_ptr<QObject> minute_; // the context of the next renewal, while running
 };
 
 } // namespace plindo

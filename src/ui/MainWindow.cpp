@@ -79,6 +79,13 @@ void MainWindow::build(Platform& platform, PairBackend& pair, ShellServices& she
         if (visible)
             model_->appear();
     });
+    // The lock-screen preview's clock renews only while someone can see it.
+    const auto seen = [this] {
+        const QWindow::Visibility visibility = window_->visibility();
+        clock_->setRunning(visibility != QWindow::Hidden && visibility != QWindow::Minimized);
+    };
+    QObject::connect(window_, &QWindow::visibilityChanged, clock_.get(), seen);
+    seen();
 }
 
 MainWindow::~MainWindow() {

@@ -1,8 +1,9 @@
 // ui_main_window_shot OUTPUT_DIR [SCENE...]
-// Shows the main window over fakes in each scene (empty, two-images, video-lock-screen, paused,
-// settings, dark, alert; all when none is named) and saves what it draws, for the design check
-// under a real display (not a test). Pictures: main-empty, main-two-images,
-// main-video-lock-screen, main-toast, main-paused, main-settings, main-dark, main-alert.
+// Shows the main window over fakes in each scene (empty, two-images, video-lock-screen, applying,
+// paused, settings, dark, alert; all when none is named) and saves what it draws, for the design
+// check under a real display (not a test). Pictures: main-empty, main-two-images,
+// main-video-lock-screen, main-toast, main-applying, main-paused, main-settings, main-dark,
+// main-alert.
 #include "design/Design.h"
 #include "support/Await.h"
 #include "support/MainWindowScene.h"
@@ -76,6 +77,14 @@ const QList<SceneSpec>& scenes() {
                  return false;
              w.model()->applyWallpapers();
              return shot("main-toast");
+         }},
+        {"applying",
+         [](Scene& s, const Shot& shot) {
+             MainWindow& w = s.open();
+             w.model()->setImage(ImportTarget::Desktop, s.desert);
+             w.model()->setImage(ImportTarget::Login, s.lake);
+             w.model()->applyWallpapers();
+             return shot("main-applying");
          }},
         {"paused",
          [](Scene& s, const Shot& shot) {

@@ -216,6 +216,38 @@ TEST(LockScreenClock, ShowsWeekdayMonthDayAndShortTimeAndRenewsEachMinute) {
     EXPECT_EQ(german.timeText(), "9:42") << "the hour in default digits";
 }
 
+TEST(LockScreenClock, StoppedItLeavesNoTimerAndRenewsAtOnceWhenStartedAgain) {
+    ManualScheduler scheduler(QDateTime(QDate(2026, 6, 8), QTime(9, 41, 30)));
+    LockScreenClock clock(scheduler, scheduler, QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_EQ(scheduler.pendingCount(), 1u);
+    clock.setRunning(false);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    scheduler.advanceSeconds(150);
+    EXPECT_TRUE(clock.timeText().startsWith("9:41")) << "stopped";
+    clock.setRunning(true);
+    EXPECT_TRUE(clock.timeText().startsWith("9:44")) << clock.timeText().toStdString();
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+    scheduler.advanceSeconds(60);
+    EXPECT_TRUE(clock.timeText().startsWith("9:45"));
+}
+
+TEST_F(MainWindowTest, TheLockScreenClockRunsOnlyWhileTheWindowIsSeen) {
+    auto window = makeWindow();
+    QQuickWindow* quick = window->quickWindow();
+    ASSERT_NE(quick, nullptr);
+    auto* clock = quick->property("clock").value<LockScreenClock*>();
+    ASSERT_NE(clock, nullptr);
+    EXPECT_FALSE(clock->isRunning()) << "never shown";
+    quick->show();
+    EXPECT_TRUE(clock->isRunning()) << "shown";
+    quick->showMinimized();
+    EXPECT_FALSE(clock->isRunning()) << "minimised";
+    quick->showNormal();
+    EXPECT_TRUE(clock->isRunning()) << "shown again";
+    quick->hide();
+    EXPECT_FALSE(clock->isRunning()) << "closed";
+}
+
 } // namespace
 
 namespace {

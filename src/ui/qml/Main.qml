@@ -139,14 +139,17 @@ Window {
                 text: window.model.statusText
                 tone: window.model.statusTone
             }
-            BusyIndicator {
-                // Hidden too while the window is closed or minimised: the style's indicator turns
-                // for as long as it is visible, and nobody would see it then.
-                visible: window.model.isApplying && window.visibility !== Window.Hidden
-                         && window.visibility !== Window.Minimized
-                running: visible
+            // Its room is kept whether it shows or not: the row takes no notice of a child that
+            // only turns visible, and would leave the spinner over the status text.
+            Item {
                 Layout.preferredWidth: 18
                 Layout.preferredHeight: 18
+                Spinner {
+                    anchors.centerIn: parent
+                    visible: window.model.isApplying
+                    size: 18
+                    color: Design.inkSecondary
+                }
             }
             PushButton {
                 visible: window.model.isPaused

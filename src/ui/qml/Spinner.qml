@@ -1,13 +1,18 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 
-// A small spinning activity indicator: an open arc turning once a second.
+// A small spinning activity indicator: an open arc turning once a second. The window's only
+// endless animation, so the one to use wherever something is in progress.
+//
+// It turns only while someone can see it: a hidden or minimised window keeps its items visible,
+// and an animation left running there wakes the app every frame for nothing. It turns with a
+// plain animation, never an Animator (nor a style's BusyIndicator, which uses them): an Animator
+// runs on the scene graph and its GUI-side stand-in ticks until the next rendered frame ends it,
+// which a window hidden in the meantime never draws, so the app would wake every frame for good.
 Item {
     id: spinner
     required property color color
     property real size: 18
-    // Turns only while someone can see it: a hidden or minimised window keeps its items visible,
-    // and an animation left running there wakes the app every frame for nothing.
     property bool running: visible && Window.visibility !== Window.Hidden
                            && Window.visibility !== Window.Minimized
     implicitWidth: size
@@ -26,7 +31,7 @@ Item {
             ctx.arc(width / 2, height / 2, width / 2 - ctx.lineWidth, 0, Math.PI * 1.5)
             ctx.stroke()
         }
-        RotationAnimator on rotation {
+        RotationAnimation on rotation {
             from: 0
             to: 360
             duration: 1000

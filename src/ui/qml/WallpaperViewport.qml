@@ -55,15 +55,11 @@ Item {
                     opacity: status === Image.Ready ? 1 : 0
                     Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutQuad } }
                 }
-                BusyIndicator {
+                Spinner {
                     anchors.centerIn: parent
-                    width: 22
-                    height: 22
-                    // Hidden too while the window is closed or minimised: the style's indicator
-                    // turns for as long as it is visible, and nobody would see it then.
-                    visible: side.viewport.showsProgress && Window.visibility !== Window.Hidden
-                             && Window.visibility !== Window.Minimized
-                    running: visible
+                    visible: side.viewport.showsProgress
+                    size: 22
+                    color: Design.inkSecondary
                 }
             }
 
