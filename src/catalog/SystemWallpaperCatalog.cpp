@@ -2,6 +2,7 @@
 
 #include "catalog/AerialScanner.h"
 #include "catalog/DynamicPictureScanner.h"
+#include "catalog/ListedNames.h"
 #include "catalog/StillPictureScanner.h"
 
 #include <QMutexLocker>
@@ -69,6 +70,17 @@ QList<SystemWallpaperItem> SystemWallpaperCatalog::items(bool forceRefresh) {
     QMutexLocker lock(&catalogLock_);
     cache_ = listing;
     return listing;
+}
+
+std::optional<QString> SystemWallpaperCatalog::listedName(const QUrl& url) const {
+    QList<SystemWallpaperItem> listed;
+    {
+        QMutexLocker locker(&catalogLock_);
+        if (!cache_)
+            return std::nullopt;
+        listed = *cache_; // shared, not copied
+    }
+    return listedNameOf(listed, folders_, url);
 }
 
 void SystemWallpaperCatalog::invalidateCatalogCache() {

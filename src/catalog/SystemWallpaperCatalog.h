@@ -72,6 +72,10 @@ public:
     // case ignored, replaces), then stills. Synchronous and slow on a cache miss; a cached listing
     // is returned without touching the disk unless `forceRefresh`.
     QList<SystemWallpaperItem> items(bool forceRefresh);
+    // The name of the listed item the file is or was made from (see `listedNameOf`), looked up
+    // in the cached listing only, so it never touches the disk; none before a listing or for a
+    // file no item accounts for. Any thread.
+    std::optional<QString> listedName(const QUrl& url) const;
     // Drops the cached listing, so that the next `items` scans again.
     void invalidateCatalogCache();
 

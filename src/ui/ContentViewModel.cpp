@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
+#include "platform/SystemInfo.h"
 #include "ui/DropResolver.h"
 #include "ui/PairBackend.h"
 #include "ui/ShellServices.h"
@@ -51,6 +52,7 @@ ContentViewModel::ContentViewModel(Platform& platform, PairBackend& pair, ShellS
       loginViewport_(new WallpaperViewportModel(ImportTarget::Login, images, sources, this)) {
     connect(toast_, &ToastTimer::changed, this, &ContentViewModel::toastChanged);
     for (WallpaperViewportModel* viewport : {desktopViewport_, loginViewport_}) {
+        viewport->setSystemInfo(platform_.systemInfo);
         const ImportTarget target = viewport->target();
         connect(viewport, &WallpaperViewportModel::pickRequested, this, [this, target] {
             pendingTarget_ = target;
@@ -351,7 +353,7 @@ void ContentViewModel::confirmLoginPrompt() {
     const Result<void> result = shell_.enableLoginItem();
     if (!result) {
         setLaunchAtLoginQuietly(false);
-        setAlert(loginItemFailedTitle, result.error().localizedDescription());
+        setAlert(loginItemFailedTitle, inSystemTerms(result.error().localizedDescription()));
     }
 }
 
@@ -417,6 +419,10 @@ void ContentViewModel::finishImport(const QUrl& file) {
 void ContentViewModel::cancelImport() {
     isImporting_ = false;
     emit isImportingChanged();
+}
+
+QString ContentViewModel::inSystemTerms(const QString& text) const {
+    return platform_.systemInfo ? platform_.systemInfo->inSystemTerms(text) : text;
 }
 
 } // namespace plindo
