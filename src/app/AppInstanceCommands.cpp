@@ -27,9 +27,17 @@ AppInstanceCommands::AppInstanceCommands(PairBackend& pair, const Screens& scree
       showWindow_(std::move(showWindow)) {}
 
 QCoro::Task<Result<QString>> AppInstanceCommands::apply(QUrl desktop, QUrl lock) {
+    // A side not given keeps the file saved for it; with none saved it stays empty, and the
+    // switcher falls back on the picture the system shows now, as for a window's apply.
+    if (desktop.isEmpty())
+        desktop = pair_.savedDesktopURL().value_or(QUrl());
+    if (lock.isEmpty())
+        lock = pair_.savedLoginURL().value_or(QUrl());
     // The window only ever offers files it has; a typed name may be wrong, and arming a pair
     // whose file is missing would report success for a desktop that shows nothing.
     for (const QUrl& url : {desktop, lock}) {
+        if (url.isEmpty())
+            continue;
         const QFileInfo file(url.toLocalFile());
         if (!url.isLocalFile() || !file.isFile() || !file.isReadable()) {
             const Error missing = Error::platform(
@@ -50,10 +58,20 @@ QJsonObject AppInstanceCommands::status() const {
         displays.append(QJsonObject{{"display", qint64(*display.number)},
                                     {"wallpaper", pathOf(pictures_.desktopImageUrl(display))}});
     }
-    return QJsonObject{{"desktop", pathOf(pair_.savedDesktopURL())},
-                       {"lock", pathOf(pair_.savedLoginURL())},
-                       {"paused", pair_.isPaused()},
-                       {"displays", displays}};
+    const auto nameOf = [this](const std::optional<QUrl>& url) -> QJsonValue {
+        if (!url || url->isEmpty())
+            return QJsonValue::Null;
+        if (listedName_) {
+            if (std::optional<QString> listed = listedName_(*url))
+                return *listed;
+        }
+        return QFileInfo(url->path()).completeBaseName();
+    };
+    const std::optional<QUrl> desktop = pair_.savedDesktopURL();
+    const std::optional<QUrl> lock = pair_.savedLoginURL();
+    return QJsonObject{{"desktop", pathOf(desktop)}, {"desktopName", nameOf(desktop)},
+                       {"lock", pathOf(lock)},       {"lockName", nameOf(lock)},
+                       {"paused", pair_.isPaused()}, {"displays", displays}};
 }
 
 } // namespace plindo

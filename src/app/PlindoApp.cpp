@@ -238,6 +238,7 @@ struct PlindoApp::Parts {
         shell = std::make_unique<AppShellServices>(*loginItemManager, *dockIcon, *menuBar);
         menuPair = std::make_unique<SwitcherPairBackend>(*switcher);
         menuBar->setMenuSources(menuPair.get(), &images, loginItemManager.get());
+        menuBar->setListedNames(listedNames());
     }
 
     // The stand-in for macOS under PLINDO_HOST_ROOT (tests, `make run`).
@@ -373,13 +374,22 @@ struct PlindoApp::Parts {
             return WallpaperImageStore::decodeDownsampledImage(picture.toLocalFile(),
                                                                switcher->canvas().decodeSize());
         };
+        // The pictures stay on the desktop after Plindo quits, so they are kept with the app's
+        // data, not in a cache that may be cleared under them.
         canvasWindows = std::make_unique<PlasmaCanvasWindowFactory>(
-            *plasmaDesktops, *plasmaLocker, xdg.cacheDirectory() + QStringLiteral("/Plasma"),
-            std::move(hooks));
+            *plasmaDesktops, *plasmaLocker,
+            xdg.applicationSupportDirectory() + QStringLiteral("/Plindo/Plasma"), std::move(hooks));
         auto pictures =
             std::make_unique<PlasmaDesktopPictures>(*plasmaLocker, *plasmaDesktops, bus);
         plasmaPictures = pictures.get();
         return pictures;
+    }
+
+    // The catalog's names for files it listed, for the menu's and the command line's captions.
+    std::function<std::optional<QString>(const QUrl&)> listedNames() const {
+        return [this](const QUrl& url) {
+            return catalog ? catalog->listedName(url) : std::optional<QString>();
+        };
     }
 
     // The poster frame the catalog keeps for a movie, made on the thread pool when there is none
@@ -595,6 +605,7 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
     p.commands =
         std::make_unique<AppInstanceCommands>(*p.menuPair, *p.screens, *p.desktopPictures,
                                               quitFromMenu, [&p] { p.menuBar->showMainWindow(); });
+    p.commands->setListedNames(p.listedNames());
 }
 
 PlindoApp::~PlindoApp() = default;
