@@ -50,6 +50,8 @@ public:
     void reconcile();
     // Removes every window, stops playback and forgets the content.
     void tearDown();
+    // Whether the session keeps the desktop choice after `tearDown` (see CanvasWindowFactory).
+    bool keepsDesktopChoice() const { return windowFactory_.keepsDesktopChoice(); }
 
     const std::optional<DesktopSource>& content() const { return content_; }
     qint64 generation() const { return generation_; }

@@ -321,6 +321,8 @@ void WallpaperSwitcher::restoreDesktopImage() {
     canvas_->tearDown();
     if (loginSource_ && loginSource_->isVideo())
         return;
+    if (canvas_->keepsDesktopChoice())
+        return; // the desktop keeps the choice; the lock screen's picture stays its own
     if (!desktopSource_)
         return;
     if (desktopSource_->isVideo()) {

@@ -85,7 +85,9 @@ public:
     // later, because the system may still replace the wallpaper right after login.
     void reapplyAtLaunchIfNeeded();
     // At quit: stops keeping the pair, closes the canvas and, unless the lock screen is a video,
-    // sets the desktop choice (or a video's poster frame) as every display's system wallpaper.
+    // sets the desktop choice (or a video's poster frame) as every display's system wallpaper;
+    // where the session keeps the desktop choice itself (KDE Plasma), the system wallpaper (there
+    // the lock picture) is left alone.
     void restoreDesktopImage();
 
     // Three extra sweeps 0.5, 2 and 5 seconds from now.

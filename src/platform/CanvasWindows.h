@@ -69,6 +69,11 @@ public:
         return Result<void>::success();
     }
     virtual void takeBack() {}
+
+    // Whether the session keeps showing the desktop choice it was handed once the windows are
+    // gone. Where it does, the desktop needs no picture handed back at quit, and the system
+    // wallpaper (there the lock screen's own picture) is left as it is.
+    virtual bool keepsDesktopChoice() const { return false; }
 };
 
 } // namespace plindo
