@@ -8,9 +8,10 @@
 // Each measured decode runs in a child process of this program ("--child MODE FILE N"), so that
 // peak memory can be read per decode kind from the child's resource usage.
 #include "BenchSupport.h"
-#include "core/HeifContainer.h"
-#include "core/JpegImageDecoder.h"
 #include "core/WallpaperImageStore.h"
+#include "images/HeifContainer.h"
+#include "images/ImageDecoder.h"
+#include "images/JpegImageDecoder.h"
 #include "media/HevcPicture.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,7 @@
 #include <jpeglib.h>
 #include <thread>
 
+using plindo::ImageDecoder;
 using plindo::WallpaperImageStore;
 
 namespace {
@@ -104,7 +106,7 @@ qint64 heicFloor(const QString& file) {
 // One decode of `file` by `mode`; returns the pixel count it produced (0 on failure).
 qint64 decodeOnce(const QString& mode, const QString& file) {
     if (mode == "ours") {
-        const auto image = WallpaperImageStore::decodeDownsampledImage(file, maxPixelSize);
+        const auto image = ImageDecoder::decode(file, maxPixelSize);
         return image.ok() ? qint64(image->width()) * image->height() : 0;
     }
     if (mode == "floor")

@@ -1,1 +1,1 @@
-target_sources(${fuzz_target} PRIVATE ${PROJECT_SOURCE_DIR}/src/core/HeifContainer.cpp)
+target_sources(${fuzz_target} PRIVATE ${PROJECT_SOURCE_DIR}/src/images/HeifContainer.cpp)

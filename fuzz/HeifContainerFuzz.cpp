@@ -1,7 +1,7 @@
 // Bytes -> the HEIF item reader. Whatever it accepts must be something a decoder can be handed:
 // tiles with a configuration and data, as many as the grid has cells, a size within bounds; the
 // same for the picture that holds its transparency.
-#include "core/HeifContainer.h"
+#include "images/HeifContainer.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Bytes -> the JPEG decoder, through a file as it reads them. Whatever it accepts is a picture
 // within the requested size; everything else is an error or left to libvips, never a crash.
-#include "core/JpegImageDecoder.h"
+#include "images/JpegImageDecoder.h"
 
 #include <QFile>
 #include <QTemporaryFile>

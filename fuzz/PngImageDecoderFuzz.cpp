@@ -1,6 +1,6 @@
 // Bytes -> the PNG decoder, through a file as it reads them. Whatever it accepts is a picture
 // within the requested size; everything else is an error or left to libvips, never a crash.
-#include "core/PngImageDecoder.h"
+#include "images/PngImageDecoder.h"
 
 #include <QFile>
 #include <QTemporaryFile>

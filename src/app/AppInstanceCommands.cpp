@@ -1,8 +1,8 @@
 #include "app/AppInstanceCommands.h"
 
+#include "core/PairControl.h"
 #include "platform/DesktopPictures.h"
 #include "platform/Screens.h"
-#include "ui/PairBackend.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -19,7 +19,7 @@ QJsonValue pathOf(const std::optional<QUrl>& url) {
 
 } // namespace
 
-AppInstanceCommands::AppInstanceCommands(PairBackend& pair, const Screens& screens,
+AppInstanceCommands::AppInstanceCommands(PairControl& pair, const Screens& screens,
                                          const DesktopPictures& pictures,
                                          std::function<void()> quit,
                                          std::function<void()> showWindow)
@@ -45,7 +45,14 @@ QCoro::Task<Result<QString>> AppInstanceCommands::apply(QUrl desktop, QUrl lock)
             co_return missing;
         }
     }
-    QCoro::Task<Result<QString>> applying = pair_.applyAndArm(desktop, lock, true);
+    // An empty side is not given: the switcher falls back on what the system shows.
+    std::optional<DesktopSource> desktopSide;
+    if (!desktop.isEmpty())
+        desktopSide = DesktopSource::infer(desktop);
+    std::optional<LoginSource> loginSide;
+    if (!lock.isEmpty())
+        loginSide = LoginSource::infer(lock);
+    QCoro::Task<Result<QString>> applying = pair_.applyAndArm(desktopSide, loginSide, true);
     Result<QString> result = co_await applying;
     co_return result;
 }

@@ -7,14 +7,15 @@
 namespace plindo {
 
 class DesktopPictures;
-class PairBackend;
+class PairControl;
 class Screens;
 
-// The command line's requests carried out on the app's own parts: the pair's controller for apply
-// and status, the platform for what each display shows, and the menu's quit and open actions.
+// The command line's requests carried out on the app's own parts: the pair's controller (the
+// switcher itself) for apply and status, the platform for what each display shows, and the menu's
+// quit and open actions.
 class AppInstanceCommands : public InstanceCommands {
 public:
-    AppInstanceCommands(PairBackend& pair, const Screens& screens, const DesktopPictures& pictures,
+    AppInstanceCommands(PairControl& pair, const Screens& screens, const DesktopPictures& pictures,
                         std::function<void()> quit, std::function<void()> showWindow);
 
     QCoro::Task<Result<QString>> apply(QUrl desktop, QUrl lock) override;
@@ -27,7 +28,7 @@ public:
     void showWindow() override { showWindow_(); }
 
 private:
-    PairBackend& pair_;
+    PairControl& pair_;
     const Screens& screens_;
     const DesktopPictures& pictures_;
     std::function<void()> quit_;

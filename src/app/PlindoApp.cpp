@@ -603,7 +603,7 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
     QObject::connect(p.menuBar.get(), &MenuBarManager::quitRequested, p.delegate.get(),
                      quitFromMenu);
     p.commands =
-        std::make_unique<AppInstanceCommands>(*p.menuPair, *p.screens, *p.desktopPictures,
+        std::make_unique<AppInstanceCommands>(*p.switcher, *p.screens, *p.desktopPictures,
                                               quitFromMenu, [&p] { p.menuBar->showMainWindow(); });
     p.commands->setListedNames(p.listedNames());
 }

@@ -33,10 +33,8 @@ public:
     void load(const QUrl& url, int maxPixelSize, Completion completion) override;
     std::optional<QImage> cachedImage(const QUrl& url) const override;
 
-    // Decodes `path` so that its longer side is at most `maxPixelSize` (never enlarged), with the
-    // file's orientation applied, as RGB32 or ARGB32 in sRGB. Refuses what `ImageBudget` refuses
-    // for a downsampled decode. Falls back to a full-size load for files the downsampling decoders
-    // cannot open or cannot shrink. Synchronous; safe on any thread.
+    // `path` decoded as the store decodes it (`ImageDecoder::decode`), uncached. Synchronous; safe
+    // on any thread.
     static Result<QImage> decodeDownsampledImage(const QString& path, int maxPixelSize);
 
     // How many decodes this store has started (for tests and benchmarks).

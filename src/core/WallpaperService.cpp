@@ -1,8 +1,8 @@
 #include "core/WallpaperService.h"
 
-#include "core/ImageFiles.h"
 #include "core/LegacyLoginCommand.h"
 #include "core/WallpaperError.h"
+#include "images/ImageFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/DesktopPictures.h"
 #include "platform/Paths.h"

@@ -1,6 +1,6 @@
 #include "core/WallpaperSwitcher.h"
 
-#include "core/ImageFiles.h"
+#include "images/ImageFiles.h"
 #include "platform/Clock.h"
 #include "platform/DesktopPictures.h"
 #include "platform/NotificationCenter.h"

@@ -3,6 +3,7 @@
 #include "core/DesktopCanvas.h"
 #include "core/DesktopSource.h"
 #include "core/LoginSource.h"
+#include "core/PairControl.h"
 #include "core/PosterLocation.h"
 #include "core/WallpaperService.h"
 #include "core/WallpaperSwitcherError.h"
@@ -28,7 +29,7 @@ namespace plindo {
 // sweeps after arming and wake, repair of empty or default system wallpapers, and adoption of a
 // picture the user set elsewhere. The composition root makes one and keeps it for the process's
 // life. Everything here runs on the main thread.
-class WallpaperSwitcher : public QObject, public SwitcherAccess {
+class WallpaperSwitcher : public QObject, public SwitcherAccess, public PairControl {
     Q_OBJECT
 public:
     // The system's default picture; a display showing it is repaired at once.
@@ -48,8 +49,8 @@ public:
     void attachLiveLockScreen(LiveLockScreen* liveLockScreen) { live_ = liveLockScreen; }
 
     // Read-only views of the pair.
-    std::optional<QUrl> savedDesktopURL() const;
-    std::optional<QUrl> savedLoginURL() const;
+    std::optional<QUrl> savedDesktopURL() const override;
+    std::optional<QUrl> savedLoginURL() const override;
     std::optional<QUrl> loginImageURL() const { return savedLoginURL(); }
     const std::optional<DesktopSource>& savedDesktopSource() const { return desktopSource_; }
     const std::optional<LoginSource>& savedLoginSource() const { return loginSource_; }
@@ -75,7 +76,7 @@ public:
     // successful apply arms the pair; the result is the message to show.
     QCoro::Task<Result<QString>> applyAndArm(std::optional<DesktopSource> desktop,
                                              std::optional<LoginSource> login,
-                                             bool legacyInstall = true);
+                                             bool legacyInstall = true) override;
     // Saves the pair, renews the settle period, shows it, schedules catch-up sweeps and posts
     // "PlindoStateChanged".
     void arm(const DesktopSource& desktop, const LoginSource& login);

@@ -1,5 +1,6 @@
 #include "media/CoverFrameScaler.h"
 
+#include "media/FFmpeg.h"
 #include "media/PlaneScaler.h"
 
 extern "C" {

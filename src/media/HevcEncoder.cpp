@@ -1,5 +1,6 @@
 #include "media/HevcEncoder.h"
 
+#include "media/FFmpeg.h"
 #include "media/FFmpegHandles.h"
 
 extern "C" {

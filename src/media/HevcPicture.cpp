@@ -1,5 +1,6 @@
 #include "media/HevcPicture.h"
 
+#include "media/FFmpeg.h"
 #include "media/HevcPictureDecoder.h"
 
 extern "C" {

@@ -1,5 +1,7 @@
 #include "media/HevcPictureDecoder.h"
 
+#include "media/FFmpeg.h"
+
 extern "C" {
 #include <libavutil/mem.h>
 }

@@ -1,5 +1,7 @@
 #include "media/LocalInput.h"
 
+#include "media/FFmpeg.h"
+
 #include <QFile>
 
 namespace plindo {

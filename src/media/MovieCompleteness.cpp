@@ -1,5 +1,6 @@
 #include "media/MovieCompleteness.h"
 
+#include "media/FFmpeg.h"
 #include "media/LocalInput.h"
 
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 #include "media/MovieReader.h"
 
+#include "media/FFmpeg.h"
 #include "media/LocalInput.h"
 
 namespace plindo {

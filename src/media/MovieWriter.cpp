@@ -1,5 +1,6 @@
 #include "media/MovieWriter.h"
 
+#include "media/FFmpeg.h"
 #include "media/FFmpegHandles.h"
 
 #include <QFile>

@@ -1,5 +1,7 @@
 #include "media/VideoDecodeLoop.h"
 
+#include "media/FFmpeg.h"
+
 extern "C" {
 #include <libavutil/dict.h>
 }

@@ -1,5 +1,6 @@
 #include "media/VideoFrameGrabber.h"
 
+#include "media/FFmpeg.h"
 #include "media/LocalInput.h"
 
 extern "C" {

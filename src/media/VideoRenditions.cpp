@@ -1,5 +1,7 @@
 #include "media/VideoRenditions.h"
 
+#include "media/FFmpeg.h"
+
 #include <algorithm>
 #include <cstring>
 

@@ -2,7 +2,6 @@
 
 #include "platform/DesktopPictures.h"
 #include "platform/NotificationCenter.h"
-#include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
@@ -12,9 +11,7 @@
 #include "ui/ShellServices.h"
 #include "ui/WallpaperViewportModel.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QPointer>
 
 using namespace std::chrono_literals;
@@ -47,18 +44,17 @@ ContentViewModel::ContentViewModel(Platform& platform, PairBackend& pair, ShellS
                                    ImageLoading* images, PreviewSources* sources,
                                    std::optional<QString> shortVersion, QObject* parent)
     : QObject(parent), platform_(platform), pair_(pair), shell_(shell),
-      version_(shortVersion && !shortVersion->isEmpty() ? *shortVersion : fallbackVersion),
       desktopViewport_(new WallpaperViewportModel(ImportTarget::Desktop, images, sources, this)),
-      loginViewport_(new WallpaperViewportModel(ImportTarget::Login, images, sources, this)) {
-    connect(toast_, &ToastTimer::changed, this, &ContentViewModel::toastChanged);
+      loginViewport_(new WallpaperViewportModel(ImportTarget::Login, images, sources, this)),
+      settings_(new SettingsCardModel(pair, shell, *platform.scheduler, *notices_,
+                                      std::move(shortVersion), this)) {
+    connect(openPanel_, &OpenPanelModel::chosen, this, &ContentViewModel::setImage);
+    settings_->setSystemTerms([this](const QString& text) { return inSystemTerms(text); });
     for (WallpaperViewportModel* viewport : {desktopViewport_, loginViewport_}) {
         viewport->setSystemInfo(platform_.systemInfo);
         const ImportTarget target = viewport->target();
-        connect(viewport, &WallpaperViewportModel::pickRequested, this, [this, target] {
-            pendingTarget_ = target;
-            isImporting_ = true;
-            emit isImportingChanged();
-        });
+        connect(viewport, &WallpaperViewportModel::pickRequested, openPanel_,
+                [this, target] { openPanel_->open(target); });
         connect(viewport, &WallpaperViewportModel::browseRequested, this,
                 [this] { setShowingBrowser(true); });
         connect(viewport, &WallpaperViewportModel::acceptRequested, this,
@@ -66,10 +62,12 @@ ContentViewModel::ContentViewModel(Platform& platform, PairBackend& pair, ShellS
         connect(viewport, &WallpaperViewportModel::clearRequested, this,
                 [this, target] { setImage(target, QUrl()); });
     }
-    for (auto changed :
-         {&ContentViewModel::showingBrowserChanged, &ContentViewModel::alertChanged,
-          &ContentViewModel::showingLoginPromptChanged, &ContentViewModel::isImportingChanged})
-        connect(this, changed, this, &ContentViewModel::sheetOpenChanged);
+    connect(this, &ContentViewModel::showingBrowserChanged, this,
+            &ContentViewModel::sheetOpenChanged);
+    connect(notices_, &WindowNotices::alertChanged, this, &ContentViewModel::sheetOpenChanged);
+    connect(settings_, &SettingsCardModel::showingLoginPromptChanged, this,
+            &ContentViewModel::sheetOpenChanged);
+    connect(openPanel_, &OpenPanelModel::changed, this, &ContentViewModel::sheetOpenChanged);
     observeNotifications();
 }
 
@@ -141,18 +139,6 @@ void ContentViewModel::setApplying(bool applying) {
     emit statusChanged();
 }
 
-void ContentViewModel::setAlert(const QString& title, const QString& message) {
-    alert_.emplace(title, message);
-    emit alertChanged();
-}
-
-void ContentViewModel::dismissAlert() {
-    if (!alert_)
-        return;
-    alert_.reset();
-    emit alertChanged();
-}
-
 void ContentViewModel::syncCardsFromSwitcher() {
     QUrl desktop = desktopImage_;
     QUrl login = loginImage_;
@@ -162,28 +148,6 @@ void ContentViewModel::syncCardsFromSwitcher() {
         login = *saved;
     setImages(desktop, login);
     emit statusChanged(); // the saved pair may have changed under the same choices
-}
-
-QUrl ContentViewModel::openPanelFolder() const {
-    if (!platform_.paths)
-        return QUrl::fromLocalFile(QDir::homePath());
-    const QString pictures = platform_.paths->picturesDirectory();
-    return QUrl::fromLocalFile(QFileInfo(pictures).isDir() ? pictures
-                                                           : platform_.paths->homeDirectory());
-}
-
-QStringList ContentViewModel::openPanelFilters() {
-    QStringList patterns;
-    for (const QMimeType& type : QMimeDatabase().allMimeTypes()) {
-        if (!type.name().startsWith(QLatin1String("image/")) &&
-            !type.name().startsWith(QLatin1String("video/")))
-            continue;
-        for (const QString& pattern : type.globPatterns())
-            if (!patterns.contains(pattern))
-                patterns << pattern;
-    }
-    patterns.sort();
-    return {QStringLiteral("Images and movies (%1)").arg(patterns.join(QLatin1Char(' ')))};
 }
 
 QKeySequence ContentViewModel::applyCommandSequence() {
@@ -223,20 +187,12 @@ QCoro::Task<void> ContentViewModel::runApply(QUrl desktop, QUrl login) {
         co_return;
     if (result) {
         shell_.reassertMainWindowIfVisible();
-        showToast(appliedToast(login));
+        notices_->showToast(appliedToast(login));
     } else {
-        setAlert(applyFailedTitle, result.error().localizedDescription());
+        notices_->showAlert(applyFailedTitle, result.error().localizedDescription());
     }
     setApplying(false);
     emit statusChanged(); // the saved pair changed
-}
-
-void ContentViewModel::showToast(const QString& message) {
-    toast_->show(message);
-}
-
-void ContentViewModel::dismissToast() {
-    toast_->dismiss();
 }
 
 void ContentViewModel::autoReapplySavedChoices(bool force) {
@@ -292,11 +248,7 @@ void ContentViewModel::swap() {
 void ContentViewModel::appear() {
     shell_.attachToMainWindowIfNeeded();
     setPausedQuietly(pair_.isPaused());
-    setLaunchAtLoginQuietly(shell_.isLoginItemEnabled());
-    if (hideDockIcon_ != shell_.isDockIconHidden()) {
-        hideDockIcon_ = shell_.isDockIconHidden();
-        emit hideDockIconChanged();
-    }
+    settings_->appear();
     autoReapplySavedChoices(false);
 }
 
@@ -325,76 +277,6 @@ void ContentViewModel::resume() {
     syncCardsFromSwitcher();
 }
 
-void ContentViewModel::setLaunchAtLoginQuietly(bool on) {
-    if (launchAtLogin_ == on)
-        return;
-    launchAtLogin_ = on;
-    emit launchAtLoginChanged();
-}
-
-void ContentViewModel::setLaunchAtLogin(bool on) {
-    if (launchAtLogin_ == on)
-        return;
-    setLaunchAtLoginQuietly(on);
-    if (on) {
-        if (shell_.isLoginItemEnabled())
-            return;
-        showingLoginPrompt_ = true;
-        emit showingLoginPromptChanged();
-    } else {
-        const Result<void> ignored = shell_.disableLoginItem();
-        (void)ignored;
-    }
-}
-
-void ContentViewModel::confirmLoginPrompt() {
-    showingLoginPrompt_ = false;
-    emit showingLoginPromptChanged();
-    const Result<void> result = shell_.enableLoginItem();
-    if (!result) {
-        setLaunchAtLoginQuietly(false);
-        setAlert(loginItemFailedTitle, inSystemTerms(result.error().localizedDescription()));
-    }
-}
-
-void ContentViewModel::declineLoginPrompt() {
-    showingLoginPrompt_ = false;
-    emit showingLoginPromptChanged();
-    setLaunchAtLoginQuietly(false);
-}
-
-void ContentViewModel::setHideDockIcon(bool hidden) {
-    if (hideDockIcon_ == hidden)
-        return;
-    hideDockIcon_ = hidden;
-    emit hideDockIconChanged();
-    shell_.setDockIconHidden(hidden);
-    if (hidden)
-        platform_.scheduler->post(this, [this] { shell_.showMainWindow(); });
-}
-
-bool ContentViewModel::pauseVideoWhenCovered() const {
-    return pair_.pausesVideoWhenCovered();
-}
-
-bool ContentViewModel::pauseVideoOnBattery() const {
-    return pair_.pausesVideoOnBattery();
-}
-
-void ContentViewModel::setPauseVideoWhenCovered(bool pauses) {
-    if (pauses == pair_.pausesVideoWhenCovered())
-        return;
-    pair_.setPausesVideoWhenCovered(pauses);
-    emit videoPausingChanged();
-}
-
-void ContentViewModel::setPauseVideoOnBattery(bool pauses) {
-    if (pauses == pair_.pausesVideoOnBattery())
-        return;
-    pair_.setPausesVideoOnBattery(pauses);
-    emit videoPausingChanged();
-}
-
 void ContentViewModel::setSettingsVisible(bool visible) {
     if (showingSettings_ == visible)
         return;
@@ -407,18 +289,6 @@ void ContentViewModel::setShowingBrowser(bool showing) {
         return;
     showingBrowser_ = showing;
     emit showingBrowserChanged();
-}
-
-void ContentViewModel::finishImport(const QUrl& file) {
-    isImporting_ = false;
-    emit isImportingChanged();
-    if (!file.isEmpty())
-        setImage(pendingTarget_, file);
-}
-
-void ContentViewModel::cancelImport() {
-    isImporting_ = false;
-    emit isImportingChanged();
 }
 
 QString ContentViewModel::inSystemTerms(const QString& text) const {

@@ -24,6 +24,9 @@ class SidebarRowModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by SystemWallpaperBrowserModel")
+    // The section listed first, whose header sits flush with the top of the list; every later
+    // header keeps a gap above it. Empty while there are no rows.
+    Q_PROPERTY(QString leadingSection READ leadingSection NOTIFY leadingSectionChanged)
 public:
     enum Role {
         SectionRole = Qt::UserRole + 1,
@@ -41,6 +44,10 @@ public:
 
     void setRows(QList<SidebarRow> rows);
     const QList<SidebarRow>& rows() const { return rows_; }
+    QString leadingSection() const { return rows_.isEmpty() ? QString() : rows_.first().section; }
+
+signals:
+    void leadingSectionChanged();
 
 private:
     QList<SidebarRow> rows_;

@@ -48,7 +48,6 @@ SystemWallpaperBrowserModel::SystemWallpaperBrowserModel(Platform& platform,
                                                          ImageLoading* images, QObject* parent)
     : QObject(parent), platform_(platform), backend_(backend),
       tiles_(new WallpaperTileModel(images, this)), sidebar_(new SidebarRowModel(this)) {
-    connect(toast_, &ToastTimer::changed, this, &SystemWallpaperBrowserModel::toastChanged);
     connect(&backend_, &BrowserBackend::downloadProgressChanged, this,
             &SystemWallpaperBrowserModel::refresh);
     // The pair may change from the main window or the menu while the sheet is open.
@@ -74,8 +73,8 @@ void SystemWallpaperBrowserModel::appear() {
         aerialMode_ = AerialMode::live;
         emit aerialModeChanged();
     }
-    dismissToast();
-    dismissAlert();
+    notices_->dismissToast();
+    notices_->dismissAlert();
     refresh();
     loadItemsFast();
 }
@@ -350,7 +349,7 @@ QCoro::Task<void> SystemWallpaperBrowserModel::use(QString id, ApplyTarget targe
     backend_.reassertMainWindowIfVisible();
     const QString side = target == ApplyTarget::desktop ? QStringLiteral("Your desktop is set")
                                                         : QStringLiteral("Your lock screen is set");
-    presentToast(neededDownload ? QStringLiteral("Downloaded. ") + side : side);
+    notices_->showToast(neededDownload ? QStringLiteral("Downloaded. ") + side : side);
     backend_.postStateChanged();
     if (!self)
         co_return;
@@ -359,26 +358,10 @@ QCoro::Task<void> SystemWallpaperBrowserModel::use(QString id, ApplyTarget targe
 
 void SystemWallpaperBrowserModel::showCouldNotUse(const SystemWallpaperItem& entry,
                                                   const Error& error) {
-    alert_.emplace(QStringLiteral("Could not use \"") + entry.name + QStringLiteral("\""),
-                   platform_.systemInfo
-                       ? platform_.systemInfo->inSystemTerms(error.localizedDescription())
-                       : error.localizedDescription());
-    emit alertChanged();
-}
-
-void SystemWallpaperBrowserModel::dismissAlert() {
-    if (!alert_)
-        return;
-    alert_.reset();
-    emit alertChanged();
-}
-
-void SystemWallpaperBrowserModel::presentToast(const QString& message) {
-    toast_->show(message);
-}
-
-void SystemWallpaperBrowserModel::dismissToast() {
-    toast_->dismiss();
+    notices_->showAlert(QStringLiteral("Could not use \"") + entry.name + QStringLiteral("\""),
+                        platform_.systemInfo
+                            ? platform_.systemInfo->inSystemTerms(error.localizedDescription())
+                            : error.localizedDescription());
 }
 
 } // namespace plindo

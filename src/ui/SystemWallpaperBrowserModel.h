@@ -2,11 +2,10 @@
 
 #include "catalog/SystemWallpaperItem.h"
 #include "catalog/WallpaperCollection.h"
-#include "core/AlertMessage.h"
 #include "platform/Platform.h"
 #include "ui/SidebarRowModel.h"
-#include "ui/ToastTimer.h"
 #include "ui/WallpaperTileModel.h"
+#include "ui/WindowNotices.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
@@ -46,21 +45,14 @@ class SystemWallpaperBrowserModel : public QObject {
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY viewChanged)
     Q_PROPERTY(QString aerialMode READ aerialModeRawValue WRITE setAerialModeRawValue NOTIFY
                    aerialModeChanged)
-    Q_PROPERTY(QString toastMessage READ toastMessage NOTIFY toastChanged)
-    // What the window's toast draws.
-    Q_PROPERTY(plindo::ToastTimer* toast READ toast CONSTANT)
-    Q_PROPERTY(bool hasAlert READ hasAlert NOTIFY alertChanged)
-    Q_PROPERTY(QString alertTitle READ alertTitle NOTIFY alertChanged)
-    Q_PROPERTY(QString alertMessage READ alertMessage NOTIFY alertChanged)
-    // Fresh for every alert, so a second alert with the same texts is presented anew.
-    Q_PROPERTY(QString alertId READ alertId NOTIFY alertChanged)
+    // The sheet's toast and alert.
+    Q_PROPERTY(plindo::WindowNotices* notices READ notices CONSTANT)
     Q_PROPERTY(plindo::WallpaperTileModel* tiles READ tiles CONSTANT)
     Q_PROPERTY(plindo::SidebarRowModel* sidebar READ sidebar CONSTANT)
 
 public:
     enum class AerialMode { live, still };
     enum class ApplyTarget { desktop, lockScreen };
-    static constexpr int toastMilliseconds = ToastTimer::milliseconds;
 
     // The release collections, listed under "macOS" in the sidebar.
     static QList<WallpaperCollection> releaseCollections();
@@ -110,18 +102,7 @@ public:
     // Applies the entry to one side; never fails toward its caller (failures become the alert).
     QCoro::Task<void> use(QString id, ApplyTarget target);
 
-    void presentToast(const QString& message);
-    QString toastMessage() const { return toast_->message().value_or(QString()); }
-    bool hasToast() const { return toast_->shown(); }
-    ToastTimer* toast() const { return toast_; }
-    Q_INVOKABLE void dismissToast();
-
-    bool hasAlert() const { return alert_.has_value(); }
-    QString alertTitle() const { return alert_ ? alert_->title : QString(); }
-    QString alertMessage() const { return alert_ ? alert_->message : QString(); }
-    QString alertId() const { return alert_ ? alert_->id.toString() : QString(); }
-    Q_INVOKABLE void dismissAlert();
-
+    WindowNotices* notices() const { return notices_; }
     WallpaperTileModel* tiles() const { return tiles_; }
     SidebarRowModel* sidebar() const { return sidebar_; }
 
@@ -130,8 +111,6 @@ signals:
     // A new listing came in (names of applied files may be known now).
     void itemsListed();
     void aerialModeChanged();
-    void toastChanged();
-    void alertChanged();
 
 private:
     void setItems(QList<SystemWallpaperItem> items);
@@ -158,8 +137,7 @@ private:
     QString searchText_;
     QSet<QString> applying_;         // ids whose tile action runs
     bool showsAerialPicker_ = false; // an aerial is among the shown entries
-    ToastTimer* toast_ = new ToastTimer(*platform_.scheduler, this);
-    std::optional<AlertMessage> alert_;
+    WindowNotices* notices_ = new WindowNotices(*platform_.scheduler, this);
 };
 
 } // namespace plindo

@@ -1,6 +1,6 @@
 #include "core/WallpaperImageStore.h"
 
-#include "core/ImageDecodeError.h"
+#include "images/ImageDecodeError.h"
 #include "support/Await.h"
 #include "support/PictureBytes.h"
 
@@ -25,22 +25,6 @@ using plindo::test::PictureBytes;
 using plindo::test::waitUntil;
 
 namespace {
-
-// Inserts an EXIF segment with the given orientation right after a JPEG's start marker.
-QByteArray withExifOrientation(const QByteArray& jpeg, quint16 orientation) {
-    QByteArray tiff("MM\x00\x2a\x00\x00\x00\x08", 8);
-    tiff += QByteArray("\x00\x01", 2);                         // one entry
-    tiff += QByteArray("\x01\x12\x00\x03\x00\x00\x00\x01", 8); // Orientation, SHORT, count 1
-    tiff += char(orientation >> 8);
-    tiff += char(orientation & 0xff);
-    tiff += QByteArray(2, '\0');
-    tiff += QByteArray(4, '\0'); // no next IFD
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray segment("\xff\xe1", 2);
-    segment += char((payload.size() + 2) >> 8);
-    segment += char((payload.size() + 2) & 0xff);
-    return jpeg.left(2) + segment + payload + jpeg.mid(2);
-}
 
 class WallpaperImageStoreTest : public ::testing::Test {
 protected:
@@ -207,7 +191,7 @@ TEST_F(WallpaperImageStoreTest, theFilesOrientationIsApplied) {
         buffer.open(QIODevice::WriteOnly);
         ASSERT_TRUE(stored.save(&buffer, "JPEG", 95));
     }
-    writeBytes("rotated.jpg", withExifOrientation(jpeg, 6));
+    writeBytes("rotated.jpg", PictureBytes::withExifOrientation(jpeg, 6));
 
     const auto image = WallpaperImageStore::decodeDownsampledImage(path("rotated.jpg"), 1800);
     ASSERT_TRUE(image.ok());

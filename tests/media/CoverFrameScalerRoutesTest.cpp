@@ -1,5 +1,5 @@
 #include "media/CoverFrameScaler.h"
-#include "support/TestPictures.h"
+#include "support/FFmpegPictures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -18,7 +18,7 @@ TEST(CoverFrameScalerTest, fillsTheSizeByTheCoverRuleInOnePass) {
     const struct {
         const char* name;
         QSize picture;
-        AVRational pixelAspect;
+        Rational pixelAspect;
         QSize size;
     } cases[] = {
         {"same size: converted only", {640, 360}, {1, 1}, {640, 360}},

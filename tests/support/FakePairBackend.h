@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PairControl.h"
 #include "ui/PairBackend.h"
 
 #include <QCoro/QCoroFuture>
@@ -10,10 +11,10 @@
 
 namespace plindo::test {
 
-// The pair's controller as the main window sees it. Applies wait until the test finishes them
-// (or finish at once with `autoResult`); a successful apply saves the pair and answers with a
-// message, as the switcher does.
-class FakePairBackend : public PairBackend {
+// The pair's controller as the main window and the command line see it. Applies wait until the
+// test finishes them (or finish at once with `autoResult`); a successful apply saves the pair and
+// answers with a message, as the switcher does.
+class FakePairBackend : public PairBackend, public PairControl {
 public:
     struct ApplyCall {
         QUrl desktop;
@@ -45,6 +46,15 @@ public:
         if (autoResult)
             finish(int(applies.size()) - 1, *autoResult);
         co_return co_await future;
+    }
+    // The command line's apply: the sources' files, recorded as the window's are.
+    QCoro::Task<Result<QString>> applyAndArm(std::optional<DesktopSource> desktop,
+                                             std::optional<LoginSource> login,
+                                             bool legacyInstall) override {
+        QCoro::Task<Result<QString>> applying = applyAndArm(
+            desktop ? desktop->url() : QUrl(), login ? login->url() : QUrl(), legacyInstall);
+        Result<QString> result = co_await applying;
+        co_return result;
     }
 
     // Ends apply `index` successfully with `appliedText`.

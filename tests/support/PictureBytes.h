@@ -14,6 +14,8 @@ struct PictureBytes {
     // A real 64 × 48 JPEG whose frame header is rewritten to claim `width` × `height`; the coded
     // data ends long before that many pixels. `progressive` makes it a multi-scan JPEG.
     static QByteArray jpegClaiming(quint16 width, quint16 height, bool progressive = false);
+    // `jpeg` with an EXIF segment giving `orientation` (1 to 8) inserted after its start marker.
+    static QByteArray withExifOrientation(const QByteArray& jpeg, quint16 orientation);
     // Runs the vips tool with `arguments`; false when it is missing or fails.
     static bool vips(const QStringList& arguments);
     // A `size` picture written with the vips tool to `path` (format by its suffix, options in

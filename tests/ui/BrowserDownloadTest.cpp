@@ -102,9 +102,10 @@ TEST_F(BrowserDownloadTest, AerialNotOnDiskDownloadsThenGoesLiveToTheLockScreen)
             sawProgress = true;
     });
     browser->perform("ABCD-1", true);
-    ASSERT_TRUE(waitUntil([&] { return browser->hasToast() || browser->hasAlert(); }, 20000));
-    EXPECT_EQ(browser->alertMessage(), "");
-    EXPECT_EQ(browser->toastMessage(), "Downloaded. Your lock screen is set");
+    ASSERT_TRUE(waitUntil(
+        [&] { return browser->notices()->hasToast() || browser->notices()->hasAlert(); }, 20000));
+    EXPECT_EQ(browser->notices()->alertMessage(), "");
+    EXPECT_EQ(browser->notices()->toastMessage(), "Downloaded. Your lock screen is set");
     EXPECT_TRUE(sawProgress);
     ASSERT_EQ(backend->applies.size(), 1);
     EXPECT_EQ(backend->applies[0].login->kind(), LoginSource::Kind::video);
@@ -119,12 +120,12 @@ TEST_F(BrowserDownloadTest, AerialNotOnDiskDownloadsThenGoesLiveToTheLockScreen)
 TEST_F(BrowserDownloadTest, NotFoundGivesTheAlertAndChangesNothing) {
     server->serveStatus("/coast.mov", 404);
     browser->perform("ABCD-1", false);
-    ASSERT_TRUE(waitUntil([&] { return browser->hasAlert(); }, 20000));
-    EXPECT_EQ(browser->alertTitle(), "Could not use \"Coastline\"");
-    EXPECT_EQ(browser->alertMessage(),
+    ASSERT_TRUE(waitUntil([&] { return browser->notices()->hasAlert(); }, 20000));
+    EXPECT_EQ(browser->notices()->alertTitle(), "Could not use \"Coastline\"");
+    EXPECT_EQ(browser->notices()->alertMessage(),
               WallpaperDownloadErrors::badResponse("Coastline", 404).localizedDescription());
     EXPECT_TRUE(backend->applies.isEmpty());
-    EXPECT_FALSE(browser->hasToast());
+    EXPECT_FALSE(browser->notices()->hasToast());
     EXPECT_FALSE(QFileInfo::exists(catalog.aerialsDirectory() + "/ABCD-1.mov"));
     EXPECT_TRUE(waitUntil([&] { return !browser->tiles()->tile("ABCD-1")->busy(); }));
 }

@@ -183,30 +183,30 @@ TEST_F(ContentViewModelTest, ApplySuccessShowsToastForItsFullTimeAndBecomesActiv
 
     pair.finish(0);
     ASSERT_TRUE(waitUntil([&] { return !model().isApplying(); }));
-    EXPECT_EQ(model().toastMessage(), "Both wallpapers are set");
+    EXPECT_EQ(model().notices()->toastMessage(), "Both wallpapers are set");
     EXPECT_TRUE(shell.calls.contains("reassert"));
     EXPECT_EQ(model().syncStatus(), SyncStatus::Active);
-    EXPECT_FALSE(model().hasAlert());
+    EXPECT_FALSE(model().notices()->hasAlert());
 
     tp.scheduler.advanceSeconds(2.4);
-    EXPECT_TRUE(model().hasToast());
+    EXPECT_TRUE(model().notices()->hasToast());
     tp.scheduler.advanceSeconds(0.1);
-    EXPECT_FALSE(model().hasToast());
+    EXPECT_FALSE(model().notices()->hasToast());
 }
 
 // The toast the window draws is the model's: its text and shown state, and a tap on it hides it.
 TEST_F(ContentViewModelTest, TheWindowsToastIsTheModelsToast) {
-    auto* toast = model().property("toast").value<ToastTimer*>();
+    auto* toast = model().notices()->property("toast").value<ToastTimer*>();
     ASSERT_TRUE(toast);
     EXPECT_FALSE(toast->shown());
-    QSignalSpy changed(&model(), &ContentViewModel::toastChanged);
+    QSignalSpy changed(model().notices(), &WindowNotices::toastChanged);
     choose("Sunset.jpg", "Lake.png");
     applyAndFinish(pair.appliedText);
     EXPECT_TRUE(toast->shown());
     EXPECT_EQ(toast->text(), "Both wallpapers are set");
     EXPECT_EQ(changed.count(), 1);
     QMetaObject::invokeMethod(toast, "dismiss");
-    EXPECT_FALSE(model().hasToast());
+    EXPECT_FALSE(model().notices()->hasToast());
     EXPECT_EQ(toast->text(), "Both wallpapers are set") << "kept while the toast leaves";
     EXPECT_EQ(changed.count(), 2);
 }
@@ -214,34 +214,34 @@ TEST_F(ContentViewModelTest, TheWindowsToastIsTheModelsToast) {
 TEST_F(ContentViewModelTest, VideoLockScreenGetsTheLiveToast) {
     choose("Sunset.jpg", "Clip.mov");
     applyAndFinish(pair.appliedText);
-    EXPECT_EQ(model().toastMessage(), "Your live lock screen is on");
+    EXPECT_EQ(model().notices()->toastMessage(), "Your live lock screen is on");
 }
 
 TEST_F(ContentViewModelTest, ApplyFailureAlertsAndKeepsBothChoices) {
     choose("Sunset.jpg", "Lake.png");
     applyAndFinish(Error("WallpaperSwitcherError", 1, "The desktop file is missing."));
-    EXPECT_TRUE(model().hasAlert());
-    EXPECT_EQ(model().alertTitle(), "Couldn't apply your wallpapers");
-    EXPECT_EQ(model().alertMessage(), "The desktop file is missing.");
+    EXPECT_TRUE(model().notices()->hasAlert());
+    EXPECT_EQ(model().notices()->alertTitle(), "Couldn't apply your wallpapers");
+    EXPECT_EQ(model().notices()->alertMessage(), "The desktop file is missing.");
     EXPECT_EQ(model().desktopImage(), url("Sunset.jpg"));
     EXPECT_EQ(model().loginImage(), url("Lake.png"));
     EXPECT_EQ(model().syncStatus(), SyncStatus::Pending);
-    EXPECT_FALSE(model().hasToast());
-    model().dismissAlert();
-    EXPECT_FALSE(model().hasAlert());
-    EXPECT_TRUE(model().alertId().isEmpty());
+    EXPECT_FALSE(model().notices()->hasToast());
+    model().notices()->dismissAlert();
+    EXPECT_FALSE(model().notices()->hasAlert());
+    EXPECT_TRUE(model().notices()->alertId().isEmpty());
 }
 
 TEST_F(ContentViewModelTest, TwoAlertsWithTheSameTextsAreTwoAlerts) {
     choose("Sunset.jpg", "Lake.png");
-    QSignalSpy changed(&model(), &ContentViewModel::alertChanged);
+    QSignalSpy changed(model().notices(), &WindowNotices::alertChanged);
     applyAndFinish(Error("WallpaperSwitcherError", 1, "The desktop file is missing."));
-    const QString first = model().alertId();
+    const QString first = model().notices()->alertId();
     applyAndFinish(Error("WallpaperSwitcherError", 1, "The desktop file is missing."));
     EXPECT_EQ(changed.count(), 2);
     EXPECT_FALSE(first.isEmpty());
-    EXPECT_NE(model().alertId(), first);
-    EXPECT_EQ(model().alertMessage(), "The desktop file is missing.");
+    EXPECT_NE(model().notices()->alertId(), first);
+    EXPECT_EQ(model().notices()->alertMessage(), "The desktop file is missing.");
 }
 
 TEST_F(ContentViewModelTest, SecondToastWithinTheTimeLastsItsFullTime) {
@@ -250,19 +250,19 @@ TEST_F(ContentViewModelTest, SecondToastWithinTheTimeLastsItsFullTime) {
     tp.scheduler.advanceSeconds(1.0);
     choose("Other.jpg", "Clip.mov");
     applyAndFinish(pair.appliedText);
-    EXPECT_EQ(model().toastMessage(), "Your live lock screen is on");
+    EXPECT_EQ(model().notices()->toastMessage(), "Your live lock screen is on");
     tp.scheduler.advanceSeconds(2.4); // past the first toast's end
-    EXPECT_TRUE(model().hasToast());
+    EXPECT_TRUE(model().notices()->hasToast());
     tp.scheduler.advanceSeconds(0.1);
-    EXPECT_FALSE(model().hasToast());
+    EXPECT_FALSE(model().notices()->hasToast());
 }
 
 TEST_F(ContentViewModelTest, TappingTheToastHidesItAndItsTimerStaysHarmless) {
     choose("Sunset.jpg", "Lake.png");
     applyAndFinish(pair.appliedText);
-    model().dismissToast();
-    EXPECT_FALSE(model().hasToast());
-    QSignalSpy spy(&model(), &ContentViewModel::toastChanged);
+    model().notices()->dismissToast();
+    EXPECT_FALSE(model().notices()->hasToast());
+    QSignalSpy spy(model().notices(), &WindowNotices::toastChanged);
     tp.scheduler.advanceSeconds(3);
     EXPECT_EQ(spy.count(), 0);
 }
@@ -329,7 +329,7 @@ TEST_F(ContentViewModelTest, RefreshNotificationForcesTheAutomaticReapply) {
     settle();
     ASSERT_EQ(pair.applies.size(), 1);
     EXPECT_FALSE(pair.applies[0].legacyInstall);
-    EXPECT_FALSE(model().hasToast());
+    EXPECT_FALSE(model().notices()->hasToast());
 }
 
 TEST_F(ContentViewModelTest, AutoReapplyAppliesTheSavedPairOnceWithoutToast) {
@@ -342,8 +342,8 @@ TEST_F(ContentViewModelTest, AutoReapplyAppliesTheSavedPairOnceWithoutToast) {
     EXPECT_EQ(model().syncStatus(), SyncStatus::Applying);
     pair.finish(0, Error("X", 1, "ignored"));
     ASSERT_TRUE(waitUntil([&] { return !model().isApplying(); }));
-    EXPECT_FALSE(model().hasAlert());
-    EXPECT_FALSE(model().hasToast());
+    EXPECT_FALSE(model().notices()->hasAlert());
+    EXPECT_FALSE(model().notices()->hasToast());
     model().appear();
     EXPECT_EQ(pair.applies.size(), 1);
 }
@@ -402,43 +402,43 @@ TEST_F(ContentViewModelTest, AppearReadsTheSwitchesWithoutRunningTheirHandlers) 
     shell.dockIconHidden = true;
     model().appear();
     EXPECT_TRUE(model().isPaused());
-    EXPECT_TRUE(model().launchAtLogin());
-    EXPECT_TRUE(model().hideDockIcon());
+    EXPECT_TRUE(model().settings()->launchAtLogin());
+    EXPECT_TRUE(model().settings()->hideDockIcon());
     EXPECT_EQ(shell.calls, QStringList{"attach"});
     EXPECT_TRUE(pair.pauseWrites.isEmpty());
 }
 
 TEST_F(ContentViewModelTest, LaunchAtLoginSwitch) {
-    model().setLaunchAtLogin(true);
-    EXPECT_TRUE(model().showingLoginPrompt());
-    model().declineLoginPrompt();
-    EXPECT_FALSE(model().launchAtLogin());
-    EXPECT_FALSE(model().showingLoginPrompt());
+    model().settings()->setLaunchAtLogin(true);
+    EXPECT_TRUE(model().settings()->showingLoginPrompt());
+    model().settings()->declineLoginPrompt();
+    EXPECT_FALSE(model().settings()->launchAtLogin());
+    EXPECT_FALSE(model().settings()->showingLoginPrompt());
 
-    model().setLaunchAtLogin(true);
-    model().confirmLoginPrompt();
-    EXPECT_TRUE(model().launchAtLogin());
+    model().settings()->setLaunchAtLogin(true);
+    model().settings()->confirmLoginPrompt();
+    EXPECT_TRUE(model().settings()->launchAtLogin());
     EXPECT_TRUE(shell.loginItemEnabled);
 
-    model().setLaunchAtLogin(false);
+    model().settings()->setLaunchAtLogin(false);
     EXPECT_TRUE(shell.calls.contains("disableLoginItem"));
     EXPECT_FALSE(shell.loginItemEnabled);
 }
 
 TEST_F(ContentViewModelTest, LaunchAtLoginAlreadyRegisteredShowsNoPrompt) {
     shell.loginItemEnabled = true;
-    model().setLaunchAtLogin(true);
-    EXPECT_FALSE(model().showingLoginPrompt());
+    model().settings()->setLaunchAtLogin(true);
+    EXPECT_FALSE(model().settings()->showingLoginPrompt());
     EXPECT_FALSE(shell.calls.contains("enableLoginItem"));
 }
 
 TEST_F(ContentViewModelTest, LaunchAtLoginRefusedTurnsTheSwitchOffWithAnAlert) {
     shell.enableError = Error("LoginItemError", 0, "Auto-start requires Plindo to live ...");
-    model().setLaunchAtLogin(true);
-    model().confirmLoginPrompt();
-    EXPECT_FALSE(model().launchAtLogin());
-    EXPECT_EQ(model().alertTitle(), "Couldn't turn on Launch at Login");
-    EXPECT_EQ(model().alertMessage(), "Auto-start requires Plindo to live ...");
+    model().settings()->setLaunchAtLogin(true);
+    model().settings()->confirmLoginPrompt();
+    EXPECT_FALSE(model().settings()->launchAtLogin());
+    EXPECT_EQ(model().notices()->alertTitle(), "Couldn't turn on Launch at Login");
+    EXPECT_EQ(model().notices()->alertMessage(), "Auto-start requires Plindo to live ...");
 }
 
 TEST_F(ContentViewModelTest, PauseSwitchWritesTheSwitcherAndResumingSyncsTheCards) {
@@ -468,31 +468,31 @@ TEST_F(ContentViewModelTest, ResumeButtonResumesOnceAndSyncs) {
 }
 
 TEST_F(ContentViewModelTest, HidingTheDockIconShowsTheWindowAfterTheCurrentEvent) {
-    model().setHideDockIcon(true);
+    model().settings()->setHideDockIcon(true);
     EXPECT_EQ(shell.calls, QStringList{"hideDockIcon"});
     tp.scheduler.runPending();
     EXPECT_EQ(shell.calls, (QStringList{"hideDockIcon", "showMainWindow"}));
-    model().setHideDockIcon(false);
+    model().settings()->setHideDockIcon(false);
     tp.scheduler.runPending();
     EXPECT_EQ(shell.calls.last(), "showDockIcon");
 }
 
 TEST_F(ContentViewModelTest, VersionFallsBackWhenTheBundleHasNone) {
-    EXPECT_EQ(model().versionText(), "Version 1.0.3");
+    EXPECT_EQ(model().settings()->versionText(), "Version 1.0.3");
     ContentViewModel other(tp.platform, pair, shell, &images, &sources, QString("2.4.1"));
-    EXPECT_EQ(other.versionText(), "Version 2.4.1");
+    EXPECT_EQ(other.settings()->versionText(), "Version 2.4.1");
 }
 
 TEST_F(ContentViewModelTest, OpenPanelStoresTheFileOnTheSideThatAsked) {
     model().loginViewport()->pick();
-    EXPECT_TRUE(model().isImporting());
-    EXPECT_EQ(model().pendingTarget(), ImportTarget::Login);
-    model().finishImport(url("Lake.png"));
+    EXPECT_TRUE(model().openPanel()->isOpen());
+    EXPECT_EQ(model().openPanel()->target(), ImportTarget::Login);
+    model().openPanel()->finish(url("Lake.png"));
     EXPECT_EQ(model().loginImage(), url("Lake.png"));
     EXPECT_TRUE(model().desktopImage().isEmpty());
     model().desktopViewport()->pick();
-    model().cancelImport();
-    EXPECT_FALSE(model().isImporting());
+    model().openPanel()->cancel();
+    EXPECT_FALSE(model().openPanel()->isOpen());
     EXPECT_TRUE(model().desktopImage().isEmpty());
 }
 
@@ -546,11 +546,11 @@ TEST_F(ContentViewModelTest, ASheetIsOpenWhileTheBrowserAnAlertThePromptOrTheOpe
              m.applyWallpapers();
              settle();
          },
-         [](ContentViewModel& m) { m.dismissAlert(); }},
-        {"login prompt", [](ContentViewModel& m) { m.setLaunchAtLogin(true); },
-         [](ContentViewModel& m) { m.declineLoginPrompt(); }},
+         [](ContentViewModel& m) { m.notices()->dismissAlert(); }},
+        {"login prompt", [](ContentViewModel& m) { m.settings()->setLaunchAtLogin(true); },
+         [](ContentViewModel& m) { m.settings()->declineLoginPrompt(); }},
         {"open panel", [](ContentViewModel& m) { m.desktopViewport()->pick(); },
-         [](ContentViewModel& m) { m.cancelImport(); }},
+         [](ContentViewModel& m) { m.openPanel()->cancel(); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -569,13 +569,13 @@ TEST_F(ContentViewModelTest, ASheetIsOpenWhileTheBrowserAnAlertThePromptOrTheOpe
 namespace {
 
 TEST_F(ContentViewModelTest, TheOpenPanelStartsInPicturesAndOffersImagesAndMoviesOnly) {
-    EXPECT_EQ(model().openPanelFolder(), QUrl::fromLocalFile(tp.paths.homeDirectory()))
+    EXPECT_EQ(model().openPanel()->folder(), QUrl::fromLocalFile(tp.paths.homeDirectory()))
         << "no pictures folder yet";
     QDir().mkpath(tp.paths.picturesDirectory());
-    EXPECT_EQ(model().openPanelFolder(), QUrl::fromLocalFile(tp.paths.picturesDirectory()));
+    EXPECT_EQ(model().openPanel()->folder(), QUrl::fromLocalFile(tp.paths.picturesDirectory()));
     EXPECT_EQ(tp.paths.picturesDirectory(), tp.paths.homeDirectory() + "/Pictures");
 
-    const QStringList filters = ContentViewModel::openPanelFilters();
+    const QStringList filters = OpenPanelModel::filters();
     ASSERT_EQ(filters.size(), 1);
     const QStringList patterns =
         filters.first().section('(', 1).chopped(1).split(' ', Qt::SkipEmptyParts);
@@ -589,20 +589,20 @@ TEST_F(ContentViewModelTest, TheOpenPanelStartsInPicturesAndOffersImagesAndMovie
 } // namespace
 
 TEST_F(ContentViewModelTest, VideoPausingSwitchesReadAndWriteThePairsSettings) {
-    QSignalSpy changed(&model(), &ContentViewModel::videoPausingChanged);
-    EXPECT_TRUE(model().pauseVideoWhenCovered());
-    EXPECT_TRUE(model().pauseVideoOnBattery());
+    QSignalSpy changed(model().settings(), &SettingsCardModel::videoPausingChanged);
+    EXPECT_TRUE(model().settings()->pauseVideoWhenCovered());
+    EXPECT_TRUE(model().settings()->pauseVideoOnBattery());
     const struct {
         bool covered, battery;
         int changes;
     } steps[] = {{false, true, 1}, {false, false, 2}, {false, false, 2}, {true, true, 4}};
     for (const auto& step : steps) {
-        model().setPauseVideoWhenCovered(step.covered);
-        model().setPauseVideoOnBattery(step.battery);
+        model().settings()->setPauseVideoWhenCovered(step.covered);
+        model().settings()->setPauseVideoOnBattery(step.battery);
         EXPECT_EQ(pair.videoWhenCovered, step.covered);
         EXPECT_EQ(pair.videoOnBattery, step.battery);
-        EXPECT_EQ(model().pauseVideoWhenCovered(), step.covered);
-        EXPECT_EQ(model().pauseVideoOnBattery(), step.battery);
+        EXPECT_EQ(model().settings()->pauseVideoWhenCovered(), step.covered);
+        EXPECT_EQ(model().settings()->pauseVideoOnBattery(), step.battery);
         EXPECT_EQ(changed.size(), step.changes);
     }
 }

@@ -49,8 +49,8 @@ TEST_F(SwitcherPairBackendTest, ApplyArmsThePairAndSetsTheLockScreenOnEveryDispl
     model.setImage(ImportTarget::Login, login);
     ASSERT_EQ(model.syncStatus(), SyncStatus::Pending);
     apply(model);
-    EXPECT_FALSE(model.hasAlert()) << model.alertMessage().toStdString();
-    EXPECT_EQ(model.toastMessage(), "Both wallpapers are set");
+    EXPECT_FALSE(model.notices()->hasAlert()) << model.notices()->alertMessage().toStdString();
+    EXPECT_EQ(model.notices()->toastMessage(), "Both wallpapers are set");
     EXPECT_EQ(h.switcher->savedDesktopURL(), desktop);
     EXPECT_EQ(h.switcher->savedLoginURL(), login);
     EXPECT_EQ(h.p.desktopPictures.shown(1), login);
@@ -77,9 +77,9 @@ TEST_F(SwitcherPairBackendTest, RefusedDisplayFailsWithAnAlertAndKeepsTheChoices
     model.setImage(ImportTarget::Login, login);
     h.p.desktopPictures.refusing.insert(1);
     apply(model);
-    EXPECT_TRUE(model.hasAlert());
-    EXPECT_EQ(model.alertTitle(), "Couldn't apply your wallpapers");
-    EXPECT_FALSE(model.alertMessage().isEmpty());
+    EXPECT_TRUE(model.notices()->hasAlert());
+    EXPECT_EQ(model.notices()->alertTitle(), "Couldn't apply your wallpapers");
+    EXPECT_FALSE(model.notices()->alertMessage().isEmpty());
     EXPECT_EQ(model.desktopImage(), desktop);
     EXPECT_EQ(model.loginImage(), login);
     EXPECT_FALSE(h.switcher->savedDesktopURL());

@@ -5,6 +5,7 @@
 #include "support/FakeImageLoader.h"
 #include "support/Fakes.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace plindo;
@@ -106,6 +107,28 @@ TEST_F(BrowserModelTest, FirstLoadShowsTheFirstCollectionAndGroupsTheSidebar) {
         rows.append(row.section + "/" + row.collectionId + "/" + QString::number(row.count));
     EXPECT_EQ(rows,
               (QStringList{"macOS/macOS14/1", "macOS/macOS13/2", "Collections/landscapes/2"}));
+}
+
+// The section listed first sits flush with the top of the sidebar; which one that is follows the
+// catalog, not a name.
+TEST_F(BrowserModelTest, TheFirstListedSectionLeadsTheSidebar) {
+    QSignalSpy changed(model.sidebar(), &SidebarRowModel::leadingSectionChanged);
+    EXPECT_EQ(model.sidebar()->leadingSection(), "");
+    load();
+    EXPECT_EQ(model.sidebar()->leadingSection(), "macOS");
+    model.selectCollection(WallpaperCollection(WallpaperCollection::landscapes).rawValue());
+    EXPECT_EQ(model.sidebar()->leadingSection(), "macOS");
+    EXPECT_EQ(changed.count(), 1);
+
+    backend.listing.removeIf([](const SystemWallpaperItem& item) {
+        return item.collection != WallpaperCollection::landscapes;
+    });
+    load();
+    EXPECT_EQ(model.sidebar()->leadingSection(), "Collections");
+    backend.listing.clear();
+    load();
+    EXPECT_EQ(model.sidebar()->leadingSection(), "");
+    EXPECT_EQ(changed.count(), 3);
 }
 
 // The named collections of installed wallpapers follow the fifteen cases, in catalog order, under
@@ -253,15 +276,15 @@ TEST(WallpaperTileModelTest, PercentagesAreCut) {
 }
 
 TEST_F(BrowserModelTest, SecondToastWithinItsTimeLastsItsFullTime) {
-    model.presentToast("first");
+    model.notices()->showToast("first");
     platform.scheduler.advanceSeconds(2.0);
-    model.presentToast("second");
+    model.notices()->showToast("second");
     platform.scheduler.advanceSeconds(2.0); // the first one's hide is due now
-    EXPECT_EQ(model.toastMessage(), "second");
+    EXPECT_EQ(model.notices()->toastMessage(), "second");
     platform.scheduler.advanceSeconds(0.49);
-    EXPECT_TRUE(model.hasToast());
+    EXPECT_TRUE(model.notices()->hasToast());
     platform.scheduler.advanceSeconds(0.02);
-    EXPECT_FALSE(model.hasToast());
+    EXPECT_FALSE(model.notices()->hasToast());
 }
 
 TEST_F(BrowserModelTest, DownloadShowsProgressThenPrefixedToast) {
@@ -280,8 +303,8 @@ TEST_F(BrowserModelTest, DownloadShowsProgressThenPrefixedToast) {
     EXPECT_EQ(backend.downloads.size(), 1);
 
     backend.finishDownload(0);
-    ASSERT_TRUE(waitUntil([&] { return model.hasToast(); }));
-    EXPECT_EQ(model.toastMessage(), "Downloaded. Your lock screen is set");
+    ASSERT_TRUE(waitUntil([&] { return model.notices()->hasToast(); }));
+    EXPECT_EQ(model.notices()->toastMessage(), "Downloaded. Your lock screen is set");
     ASSERT_EQ(backend.applies.size(), 1);
     ASSERT_TRUE(backend.applies[0].login);
     EXPECT_FALSE(backend.applies[0].desktop);
@@ -304,7 +327,7 @@ TEST_F(BrowserModelTest, StillAerialSetsThePosterAndShowsItsBadge) {
     ASSERT_TRUE(backend.applies[0].desktop);
     EXPECT_EQ(backend.applies[0].desktop->kind(), DesktopSource::Kind::image);
     EXPECT_EQ(backend.applies[0].desktop->url(), file(backend.posterFile("A1")));
-    EXPECT_EQ(model.toastMessage(), "Your desktop is set");
+    EXPECT_EQ(model.notices()->toastMessage(), "Your desktop is set");
     EXPECT_TRUE(model.tiles()->tile("A1")->isCurrentDesktop);
 }
 
@@ -338,11 +361,11 @@ TEST_F(BrowserModelTest, FailuresBecomeTheCouldNotUseAlertAndChangeNothing) {
         browser.perform("A1", false);
         if (!c.arrange)
             fake.finishDownload(0, WallpaperDownloadErrors::badResponse("Sonoma Horizon", 404));
-        ASSERT_TRUE(waitUntil([&] { return browser.hasAlert(); }));
-        EXPECT_EQ(browser.alertTitle(), "Could not use \"Sonoma Horizon\"");
-        EXPECT_EQ(browser.alertMessage(), c.message);
-        EXPECT_FALSE(browser.alertId().isEmpty());
-        EXPECT_FALSE(browser.hasToast());
+        ASSERT_TRUE(waitUntil([&] { return browser.notices()->hasAlert(); }));
+        EXPECT_EQ(browser.notices()->alertTitle(), "Could not use \"Sonoma Horizon\"");
+        EXPECT_EQ(browser.notices()->alertMessage(), c.message);
+        EXPECT_FALSE(browser.notices()->alertId().isEmpty());
+        EXPECT_FALSE(browser.notices()->hasToast());
         EXPECT_FALSE(fake.savedDesktop);
         EXPECT_EQ(fake.stateChangedPosts, 0);
         EXPECT_TRUE(waitUntil([&] { return !browser.tiles()->tile("A1")->busy(); }));
@@ -396,7 +419,7 @@ TEST_F(BrowserModelTest, UnknownEntryOrCollectionChangesNothing) {
     EXPECT_EQ(selectedRows(), QStringList{"macOS14"});
     ASSERT_TRUE(finish(model.use("missing", Target::desktop)));
     EXPECT_TRUE(backend.applies.isEmpty());
-    EXPECT_FALSE(model.hasAlert());
+    EXPECT_FALSE(model.notices()->hasAlert());
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "platform/desktop/RootPictureDesktopPictures.h"
 
+#include "images/ImageDecoder.h"
 #include "platform/CoverGeometry.h"
 #include "platform/x11/X11Connection.h"
 
 #include <QImage>
-#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -155,11 +155,13 @@ Result<void> RootPictureDesktopPictures::setDesktopImageUrl(const QUrl& url, con
     Result<QString> file = readableFile(url);
     if (!file)
         return file.error();
-    QImageReader reader(file.value());
-    reader.setAutoTransform(true);
-    const QImage picture = reader.read();
-    if (picture.isNull())
+    // Decoded as the canvas decodes a picture (upright, within the same budget), at the size the
+    // display's part needs.
+    const Result<QImage> decoded =
+        ImageDecoder::decodeToCover(file.value(), pixelRect(display).size());
+    if (!decoded)
         return Error::platform(QStringLiteral("The picture can't be read: ") + file.value());
+    const QImage& picture = decoded.value();
 
     QMutexLocker lock(&mutex_);
     // A connection of its own, whose pixmap the server keeps once it closes.

@@ -191,30 +191,30 @@ Window {
     PlindoToast {
         z: 200
         topInset: 12
-        message: window.model.toast.text
-        shown: window.model.toast.shown
-        onTapped: window.model.toast.dismiss()
+        message: window.model.notices.toast.text
+        shown: window.model.notices.toast.shown
+        onTapped: window.model.notices.toast.dismiss()
     }
 
     AlertDialog {
         parent: Overlay.overlay
-        open_: window.model.hasAlert
-        title: window.model.alertTitle
-        message: window.model.alertMessage
-        alertId: window.model.alertId
+        open_: window.model.notices.hasAlert
+        title: window.model.notices.alertTitle
+        message: window.model.notices.alertMessage
+        alertId: window.model.notices.alertId
         acceptText: "OK"
-        onAccepted: window.model.dismissAlert()
+        onAccepted: window.model.notices.dismissAlert()
     }
 
     AlertDialog {
         parent: Overlay.overlay
-        open_: window.model.showingLoginPrompt
+        open_: window.model.settings.showingLoginPrompt
         title: "Open Plindo at login?"
         message: "Plindo starts quietly in the menu bar, so your lock screen keeps its own wallpaper after every restart."
         acceptText: "Open at Login"
         rejectText: "Not Now"
-        onAccepted: window.model.confirmLoginPrompt()
-        onRejected: window.model.declineLoginPrompt()
+        onAccepted: window.model.settings.confirmLoginPrompt()
+        onRejected: window.model.settings.declineLoginPrompt()
     }
 
     BrowserSheet {
@@ -234,12 +234,12 @@ Window {
 
     FileDialog {
         id: openPanel
-        visible: window.model.isImporting
+        visible: window.model.openPanel.isOpen
         fileMode: FileDialog.OpenFile
-        currentFolder: window.model.openPanelFolder
-        nameFilters: window.model.openPanelFilters
+        currentFolder: window.model.openPanel.folder
+        nameFilters: window.model.openPanel.filters
         options: FileDialog.HideNameFilterDetails
-        onAccepted: window.model.finishImport(selectedFile)
-        onRejected: window.model.cancelImport()
+        onAccepted: window.model.openPanel.finish(selectedFile)
+        onRejected: window.model.openPanel.cancel()
     }
 }

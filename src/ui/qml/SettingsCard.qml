@@ -28,8 +28,8 @@ Item {
             Layout.fillWidth: true
             title: "Launch at login"
             detail: "Keeps everything working after a restart"
-            checked: card.model.launchAtLogin
-            onToggled: on => card.model.launchAtLogin = on
+            checked: card.model.settings.launchAtLogin
+            onToggled: on => card.model.settings.launchAtLogin = on
         }
         Divider {}
         SettingsRow {
@@ -44,27 +44,27 @@ Item {
             Layout.fillWidth: true
             title: "Pause video when covered"
             detail: "Rests behind full-screen windows"
-            checked: card.model.pauseVideoWhenCovered
-            onToggled: on => card.model.pauseVideoWhenCovered = on
+            checked: card.model.settings.pauseVideoWhenCovered
+            onToggled: on => card.model.settings.pauseVideoWhenCovered = on
         }
         Divider {}
         SettingsRow {
             Layout.fillWidth: true
             title: "Pause video on battery"
             detail: "Saves power when unplugged"
-            checked: card.model.pauseVideoOnBattery
-            onToggled: on => card.model.pauseVideoOnBattery = on
+            checked: card.model.settings.pauseVideoOnBattery
+            onToggled: on => card.model.settings.pauseVideoOnBattery = on
         }
         Divider {}
         SettingsRow {
             Layout.fillWidth: true
             title: "Hide Dock icon"
             detail: "Find Plindo in the menu bar instead"
-            checked: card.model.hideDockIcon
-            onToggled: on => card.model.hideDockIcon = on
+            checked: card.model.settings.hideDockIcon
+            onToggled: on => card.model.settings.hideDockIcon = on
         }
         Divider {}
-        Text { text: card.model.versionText; font: Design.font(11); color: Design.inkTertiary }
+        Text { text: card.model.settings.versionText; font: Design.font(11); color: Design.inkTertiary }
     }
 
     component Divider: Rectangle {

@@ -244,19 +244,19 @@ Item {
     // Toast.
     PlindoToast {
         topInset: 14
-        message: view.browser.toast.text
-        shown: view.browser.toast.shown
-        onTapped: view.browser.toast.dismiss()
+        message: view.browser.notices.toast.text
+        shown: view.browser.notices.toast.shown
+        onTapped: view.browser.notices.toast.dismiss()
     }
 
     AlertDialog {
         parent: Overlay.overlay
-        open_: view.browser.hasAlert
-        title: view.browser.alertTitle
-        message: view.browser.alertMessage
-        alertId: view.browser.alertId
+        open_: view.browser.notices.hasAlert
+        title: view.browser.notices.alertTitle
+        message: view.browser.notices.alertMessage
+        alertId: view.browser.notices.alertId
         acceptText: "OK"
-        onAccepted: view.browser.dismissAlert()
+        onAccepted: view.browser.notices.dismissAlert()
     }
 
     Shortcut {

@@ -1,4 +1,4 @@
-#include "core/HeifContainer.h"
+#include "images/HeifContainer.h"
 
 #include <QByteArrayView>
 #include <QHash>

@@ -1,9 +1,9 @@
-#include "core/HeifImageDecoder.h"
+#include "images/HeifImageDecoder.h"
 
-#include "core/HeifContainer.h"
-#include "core/ImageDecodeError.h"
-#include "core/Vips.h"
-#include "core/WallpaperImageStore.h"
+#include "images/HeifContainer.h"
+#include "images/ImageDecodeError.h"
+#include "images/ImageDecoder.h"
+#include "images/Vips.h"
 
 #include <QFile>
 #include <QPainter>
@@ -142,7 +142,7 @@ TEST_F(HeifImageDecoderTest, everyChromaLayoutDecodesDownsampledWithItsColours) 
         const QString file = path(QString("scene%1.heic").arg(chroma));
         ASSERT_TRUE(writeHeic(file, scene(), chroma)) << chroma;
         ASSERT_TRUE(HeifImageDecoder::decode(file, 400)) << chroma; // not left to the general path
-        const auto image = WallpaperImageStore::decodeDownsampledImage(file, 400);
+        const auto image = ImageDecoder::decode(file, 400);
         ASSERT_TRUE(image.ok()) << chroma;
         ASSERT_EQ(image->size(), QSize(400, 200)) << chroma;
         EXPECT_EQ(image->format(), QImage::Format_RGB32) << chroma;
@@ -194,7 +194,7 @@ TEST_F(HeifImageDecoderTest, transparencyIsDecodedOnOurPathAsLibvipsDecodesIt) {
     const QString glass = path("glass.heic");
     ASSERT_TRUE(writeHeic(glass, scene(QImage::Format_ARGB32, 128), "420"));
     EXPECT_TRUE(HeifImageDecoder::decode(glass, 1800)); // not left to libheif
-    const auto image = WallpaperImageStore::decodeDownsampledImage(glass, 1800);
+    const auto image = ImageDecoder::decode(glass, 1800);
     ASSERT_TRUE(image.ok());
     EXPECT_EQ(image->size(), QSize(800, 400)); // never enlarged
     EXPECT_EQ(image->format(), QImage::Format_ARGB32);
@@ -313,7 +313,7 @@ TEST_F(HeifImageDecoderTest, aDamagedFileGivesNothing) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(scribbled);
     out.close();
-    const auto scribbledResult = WallpaperImageStore::decodeDownsampledImage(scribbledFile, 400);
+    const auto scribbledResult = ImageDecoder::decode(scribbledFile, 400);
     ASSERT_FALSE(scribbledResult.ok());
     EXPECT_TRUE(scribbledResult.error().is(ImageDecodeError::unreadable));
 
@@ -323,7 +323,7 @@ TEST_F(HeifImageDecoderTest, aDamagedFileGivesNothing) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes.left(keep));
         f.close();
-        const auto result = WallpaperImageStore::decodeDownsampledImage(cut, 400);
+        const auto result = ImageDecoder::decode(cut, 400);
         ASSERT_FALSE(result.ok()) << keep;
         EXPECT_TRUE(result.error().is(ImageDecodeError::unreadable)) << keep;
     }
@@ -380,7 +380,7 @@ TEST_F(HeifImageDecoderTest, aGridIsPastedTogetherAndCut) {
     out.write(gridFile(tiles.mid(0, 3), {256, 256}, 2, 2, 500, 400));
     out.close();
     EXPECT_FALSE(HeifImageDecoder::decode(file, 1800));
-    EXPECT_FALSE(WallpaperImageStore::decodeDownsampledImage(file, 1800).ok());
+    EXPECT_FALSE(ImageDecoder::decode(file, 1800).ok());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "core/ImageFiles.h"
+#include "images/ImageFiles.h"
 
-#include "core/ImageBudget.h"
-#include "core/JpegImageDecoder.h"
-#include "core/Vips.h"
+#include "images/ImageBudget.h"
+#include "images/JpegImageDecoder.h"
+#include "images/Vips.h"
 
 #include <QBuffer>
 #include <QImage>

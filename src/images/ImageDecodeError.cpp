@@ -1,4 +1,4 @@
-#include "core/ImageDecodeError.h"
+#include "images/ImageDecodeError.h"
 
 namespace plindo {
 

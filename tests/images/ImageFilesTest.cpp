@@ -1,6 +1,6 @@
 // Telling image files from other files by their contents, including the HEIC pictures macOS ships,
 // which only libvips reads here.
-#include "core/ImageFiles.h"
+#include "images/ImageFiles.h"
 
 #include "support/PictureBytes.h"
 

@@ -1,7 +1,7 @@
-#include "core/ImageBudget.h"
+#include "images/ImageBudget.h"
 
-#include "core/ImageDecodeError.h"
-#include "core/Vips.h"
+#include "images/ImageDecodeError.h"
+#include "images/Vips.h"
 
 #include <QFile>
 #include <QFileInfo>

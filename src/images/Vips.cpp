@@ -1,4 +1,4 @@
-#include "core/Vips.h"
+#include "images/Vips.h"
 
 #include <QFile>
 #include <mutex>

@@ -1,7 +1,7 @@
-#include "core/HeifImageDecoder.h"
+#include "images/HeifImageDecoder.h"
 
-#include "core/HeifContainer.h"
-#include "core/ImageDecodeError.h"
+#include "images/HeifContainer.h"
+#include "images/ImageDecodeError.h"
 #include "media/HevcPicture.h"
 
 #include <QColorSpace>

@@ -1,6 +1,6 @@
-#include "core/PngImageDecoder.h"
+#include "images/PngImageDecoder.h"
 
-#include "core/ImageDecodeError.h"
+#include "images/ImageDecodeError.h"
 
 #include <QColorSpace>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "core/JpegImageDecoder.h"
+#include "images/JpegImageDecoder.h"
 
-#include "core/ImageDecodeError.h"
+#include "images/ImageDecodeError.h"
 
 #include <QColorSpace>
 #include <QFile>
