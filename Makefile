@@ -19,9 +19,14 @@ PREFIX ?= /usr/local
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-# A Debian package in $(BUILD)/: `apt install ./build/plindo_*.deb`.
-package: build
-	@cd $(BUILD) && cpack -G DEB
+# A Debian package in $(BUILD)-package/: `apt install ./build-package/plindo_*.deb`. Builds the app
+# alone (no test suite, no tools) after installing only what that needs.
+package:
+	@scripts/setup --app
+	@cmake -S . -B $(BUILD)-package -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLINDO_BUILD_TESTS=OFF \
+		$(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD)-package -j $(JOBS) --target plindo plindo_dist_documents
+	@cd $(BUILD)-package && cpack -G DEB
 
 run: build
 	@scripts/run-demo $(BUILD)
@@ -55,4 +60,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz
+	@rm -rf $(BUILD) $(BUILD)-package $(BUILD)-bench $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz

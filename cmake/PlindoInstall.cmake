@@ -44,8 +44,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Plindo sets the system wallpaper, which the lock screen shows, to one
 picture and draws another picture or a looping video on the desktop above
 it. It runs in the panel's tray, keeps the pair applied and gives the
-desktop back at quit. It works with GNOME, Cinnamon, MATE and XFCE on X11
-and with any EWMH window manager.")
+desktop back at quit. It works with GNOME, Cinnamon, MATE and XFCE on X11,
+with KDE Plasma (where a movie can also play on the lock screen), and with
+any other EWMH window manager through the root window's picture.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -53,15 +54,16 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the binary links come from dpkg-shlibdeps; the QML modules it imports at run time
-# are not linked, so they are named here.
+# are not linked, so they are named here, with the faces the window falls back to where the
+# program's own faces are not installed (Inter for text, DejaVu Serif, or Noto Serif when there).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, \
 qml6-module-qtquick-window, qml6-module-qtquick-templates, qml6-module-qtquick-dialogs, \
 qml6-module-qtqml-workerscript, qml6-module-qt5compat-graphicaleffects, \
-qml6-module-qt-labs-folderlistmodel")
+qml6-module-qt-labs-folderlistmodel, fonts-inter, fonts-dejavu-core")
 # GNOME, Cinnamon and MATE keep the wallpaper under these schemas; without them Plindo says so.
 # The Plasma wallpaper package's player and the decoders of common movies come next.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gsettings-desktop-schemas, ${PLINDO_PLASMA_PLAYER_PACKAGES}, \
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gsettings-desktop-schemas, fonts-noto-core, ${PLINDO_PLASMA_PLAYER_PACKAGES}, \
 gstreamer1.0-plugins-good, gstreamer1.0-libav")
 include(CPack)

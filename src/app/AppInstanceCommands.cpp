@@ -27,16 +27,30 @@ AppInstanceCommands::AppInstanceCommands(PairControl& pair, const Screens& scree
       showWindow_(std::move(showWindow)) {}
 
 QCoro::Task<Result<QString>> AppInstanceCommands::apply(QUrl desktop, QUrl lock) {
+    // A side not given keeps the file saved for it; with none saved it stays empty, and the
+    // switcher falls back on the picture the system shows now, as for a window's apply.
+    if (desktop.isEmpty())
+        desktop = pair_.savedDesktopURL().value_or(QUrl());
+    if (lock.isEmpty())
+        lock = pair_.savedLoginURL().value_or(QUrl());
     // A typed name may be anything: what is not even a regular file is turned down here, and the
     // switcher judges the content of the rest before anything is set.
     for (const QUrl& url : {desktop, lock}) {
+        if (url.isEmpty())
+            continue;
         if (const Result<QString> file = WallpaperFileCheck::regularFile(url); !file) {
             const Error refused = file.error();
             co_return refused;
         }
     }
-    QCoro::Task<Result<QString>> applying =
-        pair_.applyAndArm(DesktopSource::infer(desktop), LoginSource::infer(lock), true);
+    // An empty side is not given: the switcher falls back on what the system shows.
+    std::optional<DesktopSource> desktopSide;
+    if (!desktop.isEmpty())
+        desktopSide = DesktopSource::infer(desktop);
+    std::optional<LoginSource> loginSide;
+    if (!lock.isEmpty())
+        loginSide = LoginSource::infer(lock);
+    QCoro::Task<Result<QString>> applying = pair_.applyAndArm(desktopSide, loginSide, true);
     Result<QString> result = co_await applying;
     co_return result;
 }
@@ -49,10 +63,20 @@ QJsonObject AppInstanceCommands::status() const {
         displays.append(QJsonObject{{"display", qint64(*display.number)},
                                     {"wallpaper", pathOf(pictures_.desktopImageUrl(display))}});
     }
-    return QJsonObject{{"desktop", pathOf(pair_.savedDesktopURL())},
-                       {"lock", pathOf(pair_.savedLoginURL())},
-                       {"paused", pair_.isPaused()},
-                       {"displays", displays}};
+    const auto nameOf = [this](const std::optional<QUrl>& url) -> QJsonValue {
+        if (!url || url->isEmpty())
+            return QJsonValue::Null;
+        if (listedName_) {
+            if (std::optional<QString> listed = listedName_(*url))
+                return *listed;
+        }
+        return QFileInfo(url->path()).completeBaseName();
+    };
+    const std::optional<QUrl> desktop = pair_.savedDesktopURL();
+    const std::optional<QUrl> lock = pair_.savedLoginURL();
+    return QJsonObject{{"desktop", pathOf(desktop)}, {"desktopName", nameOf(desktop)},
+                       {"lock", pathOf(lock)},       {"lockName", nameOf(lock)},
+                       {"paused", pair_.isPaused()}, {"displays", displays}};
 }
 
 } // namespace plindo

@@ -20,6 +20,10 @@ public:
 
     QCoro::Task<Result<QString>> apply(QUrl desktop, QUrl lock) override;
     QJsonObject status() const override;
+    // The catalog's names for the saved files, shown beside their paths in `status`.
+    void setListedNames(std::function<std::optional<QString>(const QUrl&)> listedName) {
+        listedName_ = std::move(listedName);
+    }
     void quit() override { quit_(); }
     void showWindow() override { showWindow_(); }
 
@@ -29,6 +33,7 @@ private:
     const DesktopPictures& pictures_;
     std::function<void()> quit_;
     std::function<void()> showWindow_;
+    std::function<std::optional<QString>(const QUrl&)> listedName_;
 };
 
 } // namespace plindo

@@ -22,7 +22,7 @@ const QStringList& CommandLine::sessions() {
 QString CommandLine::usage() {
     return QStringLiteral(
         "Usage: plindo [--launched-at-login] [--desktop gnome|cinnamon|mate|xfce|x11|plasma]\n"
-        "       plindo apply --desktop FILE --lock FILE\n"
+        "       plindo apply [--desktop FILE] [--lock FILE]   (a side not given keeps its file)\n"
         "       plindo status\n"
         "       plindo quit\n"
         "       plindo --version | --help\n");
@@ -88,9 +88,9 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         }
         return fail(QStringLiteral("unknown argument: ") + name);
     }
-    if (result.command == Command::apply &&
-        (result.desktopFile.isEmpty() || result.lockFile.isEmpty()))
-        return fail(QStringLiteral("apply needs --desktop FILE and --lock FILE"));
+    if (result.command == Command::apply && result.desktopFile.isEmpty() &&
+        result.lockFile.isEmpty())
+        return fail(QStringLiteral("apply needs --desktop FILE, --lock FILE or both"));
     if (haveCommand && (result.launchedAtLogin || result.session))
         return fail(QStringLiteral("--launched-at-login and --desktop NAME start the app; they "
                                    "do not go with a command"));

@@ -21,8 +21,9 @@ QJsonObject InstanceClient::requestFor(const CommandLine& commandLine,
     switch (commandLine.command) {
     case Command::apply: {
         const QDir base(workingDirectory);
+        // A side not given is sent empty: the app keeps that side's saved file.
         auto full = [&base](const QString& file) {
-            return QDir::cleanPath(base.absoluteFilePath(file));
+            return file.isEmpty() ? QString() : QDir::cleanPath(base.absoluteFilePath(file));
         };
         return QJsonObject{{"command", "apply"},
                            {"desktop", full(commandLine.desktopFile)},

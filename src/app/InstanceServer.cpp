@@ -103,11 +103,16 @@ QCoro::Task<void> InstanceServer::answer(QPointer<QLocalSocket> socket, QJsonObj
     } else if (command == QLatin1String("apply")) {
         const QString desktop = request.value("desktop").toString();
         const QString lock = request.value("lock").toString();
-        if (!QDir::isAbsolutePath(desktop) || !QDir::isAbsolutePath(lock)) {
-            reply(socket, failure(QStringLiteral("apply needs the full paths of two files.")));
+        // An empty side keeps the saved one; a side that is given must be a full path.
+        const auto given = [](const QString& path) {
+            return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+        };
+        if ((!desktop.isEmpty() && !QDir::isAbsolutePath(desktop)) ||
+            (!lock.isEmpty() && !QDir::isAbsolutePath(lock)) ||
+            (desktop.isEmpty() && lock.isEmpty())) {
+            reply(socket, failure(QStringLiteral("apply needs the full path of each file.")));
         } else {
-            QCoro::Task<Result<QString>> applying =
-                commands_.apply(QUrl::fromLocalFile(desktop), QUrl::fromLocalFile(lock));
+            QCoro::Task<Result<QString>> applying = commands_.apply(given(desktop), given(lock));
             const Result<QString> result = co_await applying;
             if (!socket)
                 co_return;

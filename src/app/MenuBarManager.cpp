@@ -134,6 +134,7 @@ StatusMenu::State MenuBarManager::menuState() const {
         state.login = pair_->savedLoginURL();
     }
     state.loginItemEnabled = loginItems_ && loginItems_->isEnabled();
+    state.listedName = listedName_;
     state.supportsSubtitles = false; // menus here have one line per item
     // A tray menu closes when Alt is pressed and a modified click on a tray icon opens nothing,
     // so "Reapply Wallpapers" is shown as an item of its own.

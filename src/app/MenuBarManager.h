@@ -35,6 +35,10 @@ public:
 
     // What the menu reads and acts on; without them the menu shows no pair and no login item.
     void setMenuSources(PairBackend* pair, ImageLoading* images, LoginItemManager* loginItems);
+    // The catalog's names for the chosen files (see `StatusMenu::State::listedName`).
+    void setListedNames(std::function<std::optional<QString>(const QUrl&)> listedName) {
+        listedName_ = std::move(listedName);
+    }
 
     // Creates the status item with its icon and a menu rebuilt each time it opens. Without a
     // system tray on the desktop nothing is shown, and the main window is never hidden away, so it
@@ -77,6 +81,7 @@ private:
     QPointer<QWindow> mainWindow_;
     PairBackend* pair_ = nullptr;
     ImageLoading* images_ = nullptr;
+    std::function<std::optional<QString>(const QUrl&)> listedName_;
     LoginItemManager* loginItems_ = nullptr;
 };
 

@@ -102,6 +102,7 @@ struct PlindoApp::Parts {
         shell = std::make_unique<AppShellServices>(*loginItemManager, *dockIcon, *menuBar);
         menuPair = std::make_unique<SwitcherPairBackend>(*switcher);
         menuBar->setMenuSources(menuPair.get(), &images, loginItemManager.get());
+        menuBar->setListedNames(listedNames());
     }
 
     // What the host may ask of the app; the switcher's parts are there from `Host::start` on.
@@ -134,6 +135,13 @@ struct PlindoApp::Parts {
         needs.sweepPeriod = WallpaperSwitcher::sweepPeriod;
         needs.adoptionConfirmation = WallpaperSwitcher::adoptionConfirmation;
         return needs;
+    }
+
+    // The catalog's names for files it listed, for the menu's and the command line's captions.
+    std::function<std::optional<QString>(const QUrl&)> listedNames() const {
+        return [this](const QUrl& url) {
+            return catalog ? catalog->listedName(url) : std::optional<QString>();
+        };
     }
 
     // The poster frame the catalog keeps for a movie, made on the thread pool when there is none
@@ -241,6 +249,7 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
     p.commands = std::make_unique<AppInstanceCommands>(*p.switcher, *p.platform.screens,
                                                        *p.platform.desktopPictures, quitFromMenu,
                                                        [&p] { p.menuBar->showMainWindow(); });
+    p.commands->setListedNames(p.listedNames());
 }
 
 PlindoApp::~PlindoApp() = default;

@@ -20,7 +20,7 @@ StatusMenu::Item wallpaperItem(const QString& title, const std::optional<QUrl>& 
                                const StatusMenu::State& state, ImageLoading* images) {
     StatusMenu::Item item;
     item.action = StatusMenu::Action::openWindow;
-    const QString name = StatusMenu::displayName(url);
+    const QString name = StatusMenu::displayName(url, state.listedName);
     if (state.supportsSubtitles) {
         item.title = title;
         item.subtitle = name;
@@ -57,9 +57,15 @@ StatusMenu::Item action(QString title, StatusMenu::Action action, bool enabled =
 
 } // namespace
 
-QString StatusMenu::displayName(const std::optional<QUrl>& url) {
+QString
+StatusMenu::displayName(const std::optional<QUrl>& url,
+                        const std::function<std::optional<QString>(const QUrl&)>& listedName) {
     if (!url)
         return QStringLiteral("Not set");
+    if (listedName) {
+        if (std::optional<QString> listed = listedName(*url))
+            return *listed;
+    }
     return QFileInfo(url->path()).completeBaseName();
 }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 namespace plindo {
@@ -54,6 +55,8 @@ public:
         // Whether an item can stand in for the one before it while a modifier key is held; without
         // that, the alternate is an item of its own, so it can still be reached.
         bool supportsAlternates = true;
+        // The catalog's name for a file, where it has one (the file's stem is shown otherwise).
+        std::function<std::optional<QString>(const QUrl&)> listedName;
     };
 
     static constexpr int thumbnailRequestPixels = 160;
@@ -67,7 +70,10 @@ public:
     // rounded rectangle of radius 4.
     static QImage thumbnail(const QImage& image, qreal scale = 2.0);
 
-    static QString displayName(const std::optional<QUrl>& url);
+    // The catalog's name for the file where `listedName` knows one, else the file's stem.
+    static QString
+    displayName(const std::optional<QUrl>& url,
+                const std::function<std::optional<QString>(const QUrl&)>& listedName = nullptr);
 };
 
 } // namespace plindo

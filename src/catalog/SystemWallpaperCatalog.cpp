@@ -2,6 +2,7 @@
 
 #include "catalog/AerialScanner.h"
 #include "catalog/DynamicPictureScanner.h"
+#include "catalog/ListedNames.h"
 #include "catalog/StillPictureScanner.h"
 
 #include <QMutexLocker>
@@ -76,6 +77,17 @@ void SystemWallpaperCatalog::cancelListings() const {
          {scanners_.aerials.get(), scanners_.stills.get(), scanners_.dynamics.get()})
         if (scanner)
             scanner->cancel();
+}
+
+std::optional<QString> SystemWallpaperCatalog::listedName(const QUrl& url) const {
+    QList<SystemWallpaperItem> listed;
+    {
+        QMutexLocker locker(&catalogLock_);
+        if (!cache_)
+            return std::nullopt;
+        listed = *cache_; // shared, not copied
+    }
+    return listedNameOf(listed, folders_, url);
 }
 
 void SystemWallpaperCatalog::invalidateCatalogCache() {

@@ -75,6 +75,10 @@ public:
     // Ends the network waits of listings running now, so that whoever waits for them (a window
     // going away, quit) does not wait for a server. Any thread.
     void cancelListings() const;
+    // The name of the listed item the file is or was made from (see `listedNameOf`), looked up
+    // in the cached listing only, so it never touches the disk; none before a listing or for a
+    // file no item accounts for. Any thread.
+    std::optional<QString> listedName(const QUrl& url) const;
     // Drops the cached listing, so that the next `items` scans again.
     void invalidateCatalogCache();
 

@@ -25,6 +25,10 @@ public:
     // What a successful apply tells the user: how to lock the screen and see the lock-screen
     // picture, in the system's own terms.
     virtual QString appliedMessage() const = 0;
+    // A user-facing text put in this system's terms: the texts are written for the Mac (Finder,
+    // "this Mac", /Applications), which a system that is not one words its own way. The Mac's
+    // own words by default.
+    virtual QString inSystemTerms(const QString& text) const { return text; }
 };
 
 } // namespace plindo

@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogFolders.h"
 #include "catalog/PosterFrames.h"
+#include "catalog/SystemWallpaperCatalog.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -42,6 +43,10 @@ void CatalogPreviewSources::revealInFileManager(const QUrl& file) {
                              QDesktopServices::openUrl(folder);
                          w->deleteLater();
                      });
+}
+
+std::optional<QString> CatalogPreviewSources::listedName(const QUrl& file) const {
+    return catalog_ ? catalog_->listedName(file) : std::nullopt;
 }
 
 } // namespace plindo

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
+#include "platform/SystemInfo.h"
 #include "ui/DropResolver.h"
 #include "ui/PairBackend.h"
 #include "ui/ShellServices.h"
@@ -49,7 +50,9 @@ ContentViewModel::ContentViewModel(Platform& platform, PairBackend& pair, ShellS
                                       std::move(shortVersion), this)) {
     connect(openPanel_, &OpenPanelModel::chosen, this,
             [this](ImportTarget target, const QUrl& url) { takeChosenFile(target, url); });
+    settings_->setSystemTerms([this](const QString& text) { return inSystemTerms(text); });
     for (WallpaperViewportModel* viewport : {desktopViewport_, loginViewport_}) {
+        viewport->setSystemInfo(platform_.systemInfo);
         const ImportTarget target = viewport->target();
         connect(viewport, &WallpaperViewportModel::pickRequested, openPanel_,
                 [this, target] { openPanel_->open(target); });
@@ -300,6 +303,10 @@ QCoro::Task<void> ContentViewModel::takeChosenFile(ImportTarget target, QUrl fil
         co_return;
     }
     setImage(target, checked.value());
+}
+
+QString ContentViewModel::inSystemTerms(const QString& text) const {
+    return platform_.systemInfo ? platform_.systemInfo->inSystemTerms(text) : text;
 }
 
 } // namespace plindo

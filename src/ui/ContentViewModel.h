@@ -123,6 +123,8 @@ public:
 
     // Runs each time the window appears.
     Q_INVOKABLE void appear();
+    // A text of the window in the running system's terms (see SystemInfo::inSystemTerms).
+    Q_INVOKABLE QString inSystemTerms(const QString& text) const;
     Q_INVOKABLE void applyWallpapers();
     // The "Apply Wallpapers" command: posts "PlindoSetWallpapers" for whichever window observes it.
     Q_INVOKABLE void postApplyCommand();

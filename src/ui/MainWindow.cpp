@@ -24,13 +24,17 @@ namespace plindo {
 
 MainWindow::MainWindow(const UiServices& services, QObject* parent) : QObject(parent) {
     pair_ = std::make_unique<SwitcherPairBackend>(*services.switcher);
-    sources_ = std::make_unique<CatalogPreviewSources>(services.catalog->posters(),
-                                                       services.catalog->folders());
+    sources_ = std::make_unique<CatalogPreviewSources>(
+        services.catalog->posters(), services.catalog->folders(), services.catalog);
     browserBackend_ = std::make_unique<CatalogBrowserBackend>(*services.platform, *services.catalog,
                                                               services.downloads,
                                                               *services.switcher, services.shell);
     build(*services.platform, *pair_, *services.shell, *browserBackend_, services.images,
           sources_.get(), services.fonts, services.shortVersion);
+    // Listed once in the background at launch, so that captions and the menu name what the
+    // catalog knows before the browser is first opened.
+    if (browser_)
+        browser_->loadItemsFast();
 }
 
 MainWindow::MainWindow(Platform& platform, PairBackend& pair, ShellServices& shell,
@@ -49,6 +53,9 @@ void MainWindow::build(Platform& platform, PairBackend& pair, ShellServices& she
     browser_ = std::make_unique<SystemWallpaperBrowserModel>(platform, browser, images);
     model_ = std::make_unique<ContentViewModel>(platform, pair, shell, images, sources,
                                                 std::move(shortVersion));
+    for (WallpaperViewportModel* viewport : {model_->desktopViewport(), model_->loginViewport()})
+        QObject::connect(browser_.get(), &SystemWallpaperBrowserModel::itemsListed, viewport,
+                         &WallpaperViewportModel::refreshName);
     clock_ = std::make_unique<LockScreenClock>(*platform.clock, *platform.scheduler, QLocale());
 
     engine_ = std::make_unique<QQmlEngine>();

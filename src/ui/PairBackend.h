@@ -47,6 +47,11 @@ public:
     virtual QString dropsDirectory() const = 0;
     // Shows the file in the desktop's file manager.
     virtual void revealInFileManager(const QUrl& file) = 0;
+    // The catalog's name for the file, where the catalog listed what it is or was made from.
+    virtual std::optional<QString> listedName(const QUrl& file) const {
+        Q_UNUSED(file);
+        return std::nullopt;
+    }
 };
 
 } // namespace plindo

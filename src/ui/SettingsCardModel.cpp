@@ -51,7 +51,8 @@ void SettingsCardModel::confirmLoginPrompt() {
     const Result<void> result = shell_.enableLoginItem();
     if (!result) {
         setLaunchAtLoginQuietly(false);
-        notices_.showAlert(loginItemFailedTitle, result.error().localizedDescription());
+        const QString text = result.error().localizedDescription();
+        notices_.showAlert(loginItemFailedTitle, systemTerms_ ? systemTerms_(text) : text);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <optional>
 
 namespace plindo {
@@ -57,6 +58,10 @@ public:
     Q_INVOKABLE void confirmLoginPrompt();
     Q_INVOKABLE void declineLoginPrompt();
     QString versionText() const { return QStringLiteral("Version ") + version_; }
+    // Puts the refusal's text in the running system's terms (see SystemInfo::inSystemTerms).
+    void setSystemTerms(std::function<QString(const QString&)> terms) {
+        systemTerms_ = std::move(terms);
+    }
 
 signals:
     void launchAtLoginChanged();
@@ -76,6 +81,7 @@ private:
     bool launchAtLogin_ = false;
     bool showingLoginPrompt_ = false;
     bool hideDockIcon_ = false;
+    std::function<QString(const QString&)> systemTerms_;
 };
 
 } // namespace plindo

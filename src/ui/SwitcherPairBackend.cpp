@@ -35,8 +35,16 @@ bool SwitcherPairBackend::hasReappliedAtLaunch() const {
 
 QCoro::Task<Result<QString>> SwitcherPairBackend::applyAndArm(QUrl desktop, QUrl login,
                                                               bool legacyInstall) {
-    QCoro::Task<Result<QString>> applying = switcher_.applyAndArm(
-        DesktopSource::infer(desktop), LoginSource::infer(login), legacyInstall);
+    // An empty side is not given: the switcher keeps the saved one or falls back on the picture
+    // the system shows now.
+    std::optional<DesktopSource> desktopSide;
+    if (!desktop.isEmpty())
+        desktopSide = DesktopSource::infer(desktop);
+    std::optional<LoginSource> loginSide;
+    if (!login.isEmpty())
+        loginSide = LoginSource::infer(login);
+    QCoro::Task<Result<QString>> applying =
+        switcher_.applyAndArm(desktopSide, loginSide, legacyInstall);
     Result<QString> result = co_await applying;
     co_return result;
 }

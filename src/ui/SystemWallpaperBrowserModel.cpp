@@ -4,6 +4,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
+#include "platform/SystemInfo.h"
 #include "ui/BrowserBackend.h"
 
 #include <QCoro/QCoroFuture>
@@ -101,6 +102,7 @@ QCoro::Task<void> SystemWallpaperBrowserModel::loadItemsFast() {
 void SystemWallpaperBrowserModel::setItems(QList<SystemWallpaperItem> items) {
     items_ = std::move(items);
     refresh();
+    emit itemsListed();
 }
 
 void SystemWallpaperBrowserModel::setSearchText(const QString& text) {
@@ -196,7 +198,8 @@ QString SystemWallpaperBrowserModel::emptyText() const {
     if (isSearching())
         return QStringLiteral("No wallpapers match \u201C") + searchText_ +
                QStringLiteral("\u201D");
-    return QStringLiteral("No wallpapers found on this Mac");
+    const QString text = QStringLiteral("No wallpapers found on this Mac");
+    return platform_.systemInfo ? platform_.systemInfo->inSystemTerms(text) : text;
 }
 
 bool SystemWallpaperBrowserModel::isCatalogOwned(const QUrl& url) const {
@@ -361,7 +364,9 @@ QCoro::Task<void> SystemWallpaperBrowserModel::use(QString id, ApplyTarget targe
 void SystemWallpaperBrowserModel::showCouldNotUse(const SystemWallpaperItem& entry,
                                                   const Error& error) {
     notices_->showAlert(QStringLiteral("Could not use \"") + entry.name + QStringLiteral("\""),
-                        error.localizedDescription());
+                        platform_.systemInfo
+                            ? platform_.systemInfo->inSystemTerms(error.localizedDescription())
+                            : error.localizedDescription());
 }
 
 } // namespace plindo

@@ -108,6 +108,8 @@ public:
 
 signals:
     void viewChanged();
+    // A new listing came in (names of applied files may be known now).
+    void itemsListed();
     void aerialModeChanged();
 
 private:

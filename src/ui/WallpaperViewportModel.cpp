@@ -23,6 +23,10 @@ bool WallpaperViewportModel::isVideoURL(const QUrl& url) {
 QString WallpaperViewportModel::fileName() const {
     if (url_.isEmpty())
         return QStringLiteral("Nothing chosen yet");
+    if (sources_) {
+        if (std::optional<QString> listed = sources_->listedName(url_))
+            return *listed;
+    }
     return QFileInfo(url_.path()).completeBaseName();
 }
 
@@ -47,6 +51,7 @@ void WallpaperViewportModel::setUrl(const QUrl& url) {
     url_ = url;
     ++loadGeneration_;
     emit urlChanged();
+    emit fileNameChanged();
     emit previewChanged();
     reloadPreview();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SystemInfo.h"
 #include "ui/ImportTarget.h"
 
 #include <QCoro/QCoroTask>
@@ -30,7 +31,7 @@ class WallpaperViewportModel : public QObject {
     Q_PROPERTY(QUrl url READ url NOTIFY urlChanged)
     Q_PROPERTY(bool hasUrl READ hasUrl NOTIFY urlChanged)
     Q_PROPERTY(bool isVideo READ isVideo NOTIFY urlChanged)
-    Q_PROPERTY(QString fileName READ fileName NOTIFY urlChanged)
+    Q_PROPERTY(QString fileName READ fileName NOTIFY fileNameChanged)
     Q_PROPERTY(QString filePath READ filePath NOTIFY urlChanged)
     Q_PROPERTY(int cacheGeneration READ cacheGeneration NOTIFY previewChanged)
     Q_PROPERTY(QUrl imageSource READ imageSource NOTIFY previewChanged)
@@ -74,6 +75,11 @@ public:
     Q_INVOKABLE void browse() { emit browseRequested(); }
     Q_INVOKABLE void clear() { emit clearRequested(); }
     Q_INVOKABLE void showInFinder();
+    // A menu text in the running system's terms (see SystemInfo::inSystemTerms).
+    Q_INVOKABLE QString inSystemTerms(const QString& text) const {
+        return systemInfo_ ? systemInfo_->inSystemTerms(text) : text;
+    }
+    void setSystemInfo(const SystemInfo* systemInfo) { systemInfo_ = systemInfo; }
 
     // A drop: accepted when anything was offered; the first item is resolved and, if it gives a
     // file, handed to the owner.
@@ -90,8 +96,12 @@ public:
 
     static bool isVideoURL(const QUrl& url);
 
+    // Reads the caption again: the catalog may have learned the file's name since.
+    void refreshName() { emit fileNameChanged(); }
+
 signals:
     void urlChanged();
+    void fileNameChanged();
     void previewChanged();
     void droppingChanged();
     void pickRequested();
@@ -106,6 +116,7 @@ private:
     ImportTarget target_;
     ImageLoading* images_;
     PreviewSources* sources_;
+    const SystemInfo* systemInfo_ = nullptr;
     QUrl url_;
     quint64 loadGeneration_ = 0; // bumped on every url change; stale results are dropped
     int cacheGeneration_ = 0;

@@ -105,12 +105,58 @@ TEST_F(InstanceProtocolTest, ApplyFailuresCarryTheirTextAndArmNothing) {
     };
     for (const Row& row :
          {Row{file("missing.png"), file("lock.png")}, Row{file("desk.png"), dir.path()},
-          Row{"desk.png", file("lock.png")}, Row{file("desk.png"), QString()}}) {
+          Row{"desk.png", file("lock.png")}, Row{QString(), QString()}}) {
         const QJsonObject answer = apply(row.desktop, row.lock);
         EXPECT_FALSE(answer.value("ok").toBool()) << row.desktop.toStdString();
         EXPECT_FALSE(answer.value("error").toString().isEmpty());
     }
     EXPECT_TRUE(pair.applies.isEmpty());
+}
+
+TEST_F(InstanceProtocolTest, ApplyOfOneSideKeepsTheOtherSavedSide) {
+    pair.autoResult = Result<QString>(QString("Done."));
+    pair.savedDesktop = QUrl::fromLocalFile(file("desk.png"));
+    pair.savedLogin = QUrl::fromLocalFile(file("lock.png"));
+    struct Row {
+        QString desktop;
+        QString lock;
+        QString appliedDesktop;
+        QString appliedLock;
+    };
+    for (const Row& row : {Row{QString(), file("lock.mov"), file("desk.png"), file("lock.mov")},
+                           Row{file("lock.png"), QString(), file("lock.png"), file("lock.mov")}}) {
+        pair.applies.clear();
+        EXPECT_TRUE(apply(row.desktop, row.lock).value("ok").toBool());
+        ASSERT_EQ(pair.applies.size(), 1);
+        EXPECT_EQ(pair.applies[0].desktop.toLocalFile(), row.appliedDesktop);
+        EXPECT_EQ(pair.applies[0].login.toLocalFile(), row.appliedLock);
+    }
+
+    // Nothing saved for the side not named: it goes on empty, for the switcher to fall back on
+    // what the system shows. No side named at all: refused, nothing applied.
+    pair.savedLogin.reset();
+    pair.applies.clear();
+    EXPECT_TRUE(apply(file("desk.png"), QString()).value("ok").toBool());
+    ASSERT_EQ(pair.applies.size(), 1);
+    EXPECT_TRUE(pair.applies[0].login.isEmpty());
+    pair.applies.clear();
+    EXPECT_FALSE(apply(QString(), QString()).value("ok").toBool());
+    EXPECT_TRUE(pair.applies.isEmpty());
+}
+
+TEST_F(InstanceProtocolTest, StatusNamesTheSavedFilesAsTheCatalogDoes) {
+    pair.savedDesktop = QUrl::fromLocalFile("/aerials/25B9D212.mov");
+    pair.savedLogin = QUrl::fromLocalFile("/pics/Lake 1.jpg");
+    commands.setListedNames([](const QUrl& url) -> std::optional<QString> {
+        if (url.fileName() == "25B9D212.mov")
+            return QString("Tahoe Day");
+        return std::nullopt;
+    });
+    const auto answer = send(QJsonObject{{"command", "status"}});
+    ASSERT_TRUE(answer);
+    const QJsonObject status = answer.value().value("status").toObject();
+    EXPECT_EQ(status.value("desktopName").toString(), "Tahoe Day");
+    EXPECT_EQ(status.value("lockName").toString(), "Lake 1") << "the file's stem without a name";
 }
 
 TEST_F(InstanceProtocolTest, StatusReportsThePairAndEachDisplay) {
@@ -121,7 +167,9 @@ TEST_F(InstanceProtocolTest, StatusReportsThePairAndEachDisplay) {
     ASSERT_TRUE(answer);
     const QJsonObject expected{
         {"desktop", "/pics/desk.png"},
+        {"desktopName", "desk"},
         {"lock", QJsonValue::Null},
+        {"lockName", QJsonValue::Null},
         {"paused", true},
         {"displays", QJsonArray{QJsonObject{{"display", 1}, {"wallpaper", "/pics/one.png"}},
                                 QJsonObject{{"display", 2}, {"wallpaper", QJsonValue::Null}}}}};

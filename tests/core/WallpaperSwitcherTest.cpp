@@ -675,13 +675,16 @@ TEST(WallpaperSwitcherQuit, RestoreTable) {
         bool desktopVideo;
         bool posterExists;
         bool lockVideo;
-        bool expectSet; // the desktop (or its poster) on every display
+        bool expectSet;                   // the desktop (or its poster) on every display
+        bool sessionKeepsDesktop = false; // the lock picture is then the system's own
     };
     const Case cases[] = {
         {"image desktop", false, false, false, true},
         {"video desktop with poster", true, true, false, true},
         {"video desktop without poster", true, false, false, false},
         {"video lock screen", false, false, true, false},
+        {"session keeps the desktop: image", false, false, false, false, true},
+        {"session keeps the desktop: video", true, true, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -693,6 +696,7 @@ TEST(WallpaperSwitcherQuit, RestoreTable) {
         const QUrl poster = QUrl::fromLocalFile(h.path("Posters/My Clip-poster.png"));
         if (c.posterExists)
             h.image("Posters/My Clip-poster.png");
+        h.windows.keepsChoice = c.sessionKeepsDesktop;
         WallpaperSwitcher& s = h.make();
         EXPECT_EQ(s.cachedPoster(desktop), c.desktopVideo ? poster : s.cachedPoster(desktop));
         ASSERT_FALSE(h.windows.liveWindows().isEmpty());

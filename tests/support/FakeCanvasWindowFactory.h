@@ -119,6 +119,7 @@ public:
         return handOverAnswer;
     }
     void takeBack() override { ++takeBacks; }
+    bool keepsDesktopChoice() const override { return keepsChoice; }
 
     // The windows that exist and are on screen now, in creation order.
     QList<std::shared_ptr<WindowRecord>> visibleWindows() const {
@@ -141,6 +142,7 @@ public:
     QList<QPair<QUrl, bool>> handOvers;           // every hand-over: the choice, and if a movie
     Result<void> handOverAnswer = Result<void>::success();
     int takeBacks = 0;
+    bool keepsChoice = false; // a session that keeps the desktop choice it was handed
 };
 
 } // namespace plindo::test

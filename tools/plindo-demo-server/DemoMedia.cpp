@@ -100,10 +100,30 @@ QString prepareVideo(const QJsonObject& download, const QString& file, int index
             .arg(height)
             .arg(index + 1)
             .arg(seconds);
+    // With a scene picture the movie is a slow pan across it that ends where it began, so it
+    // loops without a jump; without one, drifting gradients.
+    const QString scene = download.value(QStringLiteral("scene")).toString();
+    QStringList input{"-f", "lavfi", "-i", source};
+    QStringList filter;
+    if (!scene.isEmpty() && QFileInfo(scene).isFile()) {
+        const int wider = int(width * 1.15) & ~1;
+        const int taller = int(height * 1.15) & ~1;
+        input = QStringList{"-loop", "1",  "-framerate", "24", "-t", QString::number(seconds),
+                            "-i",    scene};
+        filter = QStringList{
+            "-vf", QStringLiteral("scale=%1:%2,crop=%3:%4:x='(iw-ow)*(0.5-0.5*cos(2*PI*t/%5))'"
+                                  ":y='(ih-oh)*(0.5-0.5*cos(2*PI*t/%5))'")
+                       .arg(wider)
+                       .arg(taller)
+                       .arg(width)
+                       .arg(height)
+                       .arg(seconds)};
+    }
     const QString partial = file + QStringLiteral(".partial.mov");
-    if (!runTool(QStringLiteral("ffmpeg"), {"-y", "-loglevel", "error", "-f", "lavfi", "-i", source,
-                                            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
-                                            "yuv420p", "-movflags", "+faststart", partial}))
+    if (!runTool(QStringLiteral("ffmpeg"),
+                 QStringList{"-y", "-loglevel", "error"} + input + filter +
+                     QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                                 "-movflags", "+faststart", partial}))
         return {};
     QFile::remove(file);
     return QFile::rename(partial, file) ? file : QString();

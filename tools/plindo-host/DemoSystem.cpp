@@ -27,6 +27,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 #include <algorithm>
@@ -213,7 +214,7 @@ struct Aerial {
 
 void generateDemoSystem(const QString& rootPath) {
     const HostRoot root(rootPath);
-    const HostState state(root);
+    HostState state(root);
     QString user = state.read().value(QStringLiteral("user")).toString();
     if (user.isEmpty())
         user = HostState::defaults().value(QStringLiteral("user")).toString();
@@ -226,7 +227,13 @@ void generateDemoSystem(const QString& rootPath) {
     constexpr int kWidth = 1280;
     constexpr int kHeight = 800;
 
-    // The default picture.
+    // The default picture: the aerial default of a new system, and the still every display shows
+    // until someone chooses another, as on a new Mac.
+    const QString defaultStill = desktop + QStringLiteral("/Sequoia Sunrise.jpg");
+    state.update([&](QJsonObject& s) {
+        s.insert(QStringLiteral("defaultWallpaper"),
+                 QUrl::fromLocalFile(defaultStill).toString(QUrl::FullyEncoded));
+    });
     heic.add(
         landscape(kWidth, kHeight, 4242),
         paths.system(QStringLiteral("/System/Library/Wallpapers/.default/DefaultAerial.heic")));
@@ -463,15 +470,23 @@ void generateDemoSystem(const QString& rootPath) {
             object.insert(QStringLiteral("variant"), variant);
         }
         assetList.append(object);
+        // The movie is a slow pan over a larger drawing of the tile's own picture, so what
+        // plays looks like the tile it was chosen from.
+        const QImage scene = portrait ? landscape(720, 1280, seed) : landscape(1280, 720, seed);
+        const QString scenePath =
+            root.stateDirectory() + QStringLiteral("/demo-scenes/") + id + QStringLiteral(".png");
+        saveImage(scene, scenePath);
         if (index != 10) // one aerial without a thumbnail, as happens on a fresh system
-            saveImage(portrait ? landscape(180, 320, seed) : landscape(320, 180, seed),
+            saveImage(scene.scaled(portrait ? QSize(180, 320) : QSize(320, 180),
+                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
                       aerialsFolder + QStringLiteral("/thumbnails/") + id + QStringLiteral(".png"));
         downloads.append(QJsonObject{
             {QStringLiteral("path"), QStringLiteral("/aerials/") + id + QStringLiteral(".mov")},
             {QStringLiteral("kind"), QStringLiteral("video")},
             {QStringLiteral("seconds"), 6},
             {QStringLiteral("width"), portrait ? 540 : 960},
-            {QStringLiteral("height"), portrait ? 960 : 540}});
+            {QStringLiteral("height"), portrait ? 960 : 540},
+            {QStringLiteral("scene"), scenePath}});
     }
     const QJsonObject manifest{{QStringLiteral("version"), 1},
                                {QStringLiteral("localizationVersion"), QStringLiteral("17.0")},

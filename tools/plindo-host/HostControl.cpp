@@ -1,7 +1,9 @@
 #include "HostControl.h"
 
 #include "HostTools.h"
+#include "StandInDesktop.h"
 #include "platform/qt/PlistUserDefaults.h"
+#include "platform/standin/HostDesktopPictures.h"
 #include "platform/standin/HostPaths.h"
 #include "platform/standin/HostState.h"
 
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -34,6 +37,7 @@ const char usageText[] =
     "  battery on|off                     run on battery or on mains\n"
     "  admin approve|cancel|fail          answer the next administrator prompts\n"
     "  quit                               ask the running app to quit\n"
+    "  desktop                            draw each display's system wallpaper until ended\n"
     "  defaults read [KEY]\n"
     "  defaults write KEY -string S | -bool true|false\n"
     "  defaults delete KEY                the app's defaults domain\n"
@@ -142,8 +146,8 @@ int status(const HostState& state, const QStringList& args) {
     QJsonArray displays;
     QSet<QString> listed;
     auto wallpaperOf = [&](const QString& number) {
-        const QJsonValue url = wallpapers.value(number).toObject().value("systemWallpaper");
-        return url.isString() ? url : QJsonValue(QJsonValue::Null);
+        const QString url = HostDesktopPictures::systemWallpaperOf(s, number.toUInt());
+        return url.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(url);
     };
     for (const QJsonValue& screen : s.value("screens").toArray()) {
         QJsonObject entry = screen.toObject();
@@ -374,6 +378,11 @@ int controlMain(const QStringList& arguments) {
         return quit(state, args);
     if (command == QLatin1String("defaults"))
         return defaultsCommand(state, args);
+    if (command == QLatin1String("desktop") && args.isEmpty() &&
+        qobject_cast<QGuiApplication*>(qApp)) {
+        const StandInDesktop desktop(state);
+        return QCoreApplication::exec();
+    }
     return usage();
 }
 

@@ -6,13 +6,19 @@
 #include <QByteArrayView>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QStringList arguments = app.arguments();
+    // Only the stand-in desktop draws; every other command runs without a display.
+    const int command = argc >= 3 && std::strcmp(argv[1], "--root") == 0 ? 3 : 1;
+    const bool draws = argc > command && std::strcmp(argv[command], "desktop") == 0;
+    std::unique_ptr<QCoreApplication> app = draws ? std::make_unique<QGuiApplication>(argc, argv)
+                                                  : std::make_unique<QCoreApplication>(argc, argv);
+    QStringList arguments = app->arguments();
     const QString calledAs = arguments.takeFirst();
     const QString name = QFileInfo(calledAs).fileName();
     using namespace plindo::host;

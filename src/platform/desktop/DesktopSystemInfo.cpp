@@ -47,4 +47,25 @@ QString DesktopSystemInfo::appliedMessage() const {
         .arg(shortcut);
 }
 
+QString DesktopSystemInfo::inSystemTerms(const QString& text) const {
+    static const struct {
+        const char* mac;
+        const char* linux;
+    } terms[] = {
+        {"No wallpapers found on this Mac", "No wallpapers found on this computer"},
+        {"Show in Finder", "Show in File Manager"},
+        {"Browse Apple wallpapers", "Browse the system's wallpapers"},
+        {"Browse Apple Wallpapers", "Browse System Wallpapers"},
+        {"registered by macOS", "listed in the wallpaper catalog"},
+        {"Auto-start requires Plindo to live in the Applications folder. Move Plindo.app into "
+         "/Applications and try again.",
+         "Plindo could not be set to start at login. Check that your autostart folder "
+         "(~/.config/autostart) can be written and try again."},
+    };
+    QString result = text;
+    for (const auto& term : terms)
+        result.replace(QLatin1String(term.mac), QLatin1String(term.linux));
+    return result;
+}
+
 } // namespace plindo::desktop

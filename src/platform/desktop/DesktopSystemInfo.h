@@ -23,6 +23,8 @@ public:
     QString userName() const override { return user_; }
     QStringList preferredLanguages() const override { return languages_; }
     QString appliedMessage() const override;
+    // The Mac's words of the app's texts in a Linux desktop's terms.
+    QString inSystemTerms(const QString& text) const override;
 
     // The default key combination that locks the screen on `kind`, empty where there is none.
     static QString lockShortcut(std::optional<DesktopKind> kind);

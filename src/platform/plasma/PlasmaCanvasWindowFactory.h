@@ -57,6 +57,7 @@ public:
     std::unique_ptr<CanvasVideoPlayer> createVideoPlayer(const QUrl& url) override;
     Result<void> handOver(const QUrl& url, bool video) override;
     void takeBack() override;
+    bool keepsDesktopChoice() const override { return true; }
 
     // The PNG a picture is saved as, or an error when it cannot be written. Older pictures are
     // removed unless `keepOlder` (a hand-over that may be taken back).

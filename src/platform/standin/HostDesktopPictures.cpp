@@ -4,14 +4,19 @@
 
 namespace plindo::host {
 
+QString HostDesktopPictures::systemWallpaperOf(const QJsonObject& state, quint32 number) {
+    const QJsonValue entry = state.value("displays").toObject().value(QString::number(number));
+    if (entry.isObject())
+        return entry.toObject().value("systemWallpaper").toString();
+    return state.value("defaultWallpaper").toString();
+}
+
 HostDesktopPictures::HostDesktopPictures(HostState& state) : state_(state) {}
 
 std::optional<QUrl> HostDesktopPictures::desktopImageUrl(const Display& display) const {
     if (!display.number)
         return std::nullopt;
-    const QJsonValue entry =
-        state_.read().value("displays").toObject().value(QString::number(*display.number));
-    const QString url = entry.toObject().value("systemWallpaper").toString();
+    const QString url = systemWallpaperOf(state_.read(), *display.number);
     if (url.isEmpty())
         return std::nullopt;
     return QUrl(url);

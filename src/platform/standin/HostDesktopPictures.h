@@ -7,7 +7,8 @@ namespace plindo::host {
 
 // Each display's system wallpaper, kept in the host state under "displays" by display number, where
 // `plindo-host wallpaper` also sets it as a user would. A display the state does not know shows
-// nothing. Safe from any thread: every call reads or updates the state file under its lock.
+// the host's default picture, or nothing when there is none. Safe from any thread: every call reads
+// or updates the state file under its lock.
 class HostDesktopPictures : public DesktopPictures {
 public:
     explicit HostDesktopPictures(HostState& state);
@@ -16,6 +17,9 @@ public:
     // Fails for a display without a number, a URL that is not a local file, or a missing file.
     Result<void> setDesktopImageUrl(const QUrl& url, const Display& display,
                                     const DesktopImageOptions& options) override;
+
+    // The URL text display `number` shows in `state` (empty for none).
+    static QString systemWallpaperOf(const QJsonObject& state, quint32 number);
 
 private:
     HostState& state_;

@@ -33,6 +33,7 @@ QJsonObject HostState::defaults() {
         {"generatedUID", ""},
         {"languages", QJsonArray{"en-US"}},
         {"displays", QJsonObject{}},
+        {"defaultWallpaper", QJsonValue::Null},
         {"screens", QJsonArray{}},
         {"activationPolicy", "regular"},
         {"loginItem", "notRegistered"},

@@ -10,8 +10,8 @@ PlindoMenu {
     required property WallpaperViewportModel viewport
 
     PlindoMenuItem { text: "Choose File…"; onTriggered: menu.viewport.pick() }
-    PlindoMenuItem { text: "Browse Apple Wallpapers…"; onTriggered: menu.viewport.browse() }
+    PlindoMenuItem { text: menu.viewport.inSystemTerms("Browse Apple Wallpapers…"); onTriggered: menu.viewport.browse() }
     PlindoMenuSeparator { visible: menu.viewport.hasUrl }
-    PlindoMenuItem { text: "Show in Finder"; visible: menu.viewport.hasUrl; onTriggered: menu.viewport.showInFinder() }
+    PlindoMenuItem { text: menu.viewport.inSystemTerms("Show in Finder"); visible: menu.viewport.hasUrl; onTriggered: menu.viewport.showInFinder() }
     PlindoMenuItem { text: "Remove"; destructive: true; visible: menu.viewport.hasUrl; onTriggered: menu.viewport.clear() }
 }

@@ -56,7 +56,9 @@ Popup {
         }
         Text {
             Layout.fillWidth: true
-            text: alert.message
+            // A path ("/Applications", "~/.config/autostart") is kept whole on its line: the
+            // line breaker would otherwise break right after a slash.
+            text: alert.message.replace(/\/(?=\S)/g, "/\u2060")
             visible: text.length > 0
             font: Design.font(11.5)
             color: Design.inkSecondary

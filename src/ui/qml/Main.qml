@@ -79,7 +79,7 @@ Window {
             ToolbarButton {
                 symbol: "photo.on.rectangle.angled"
                 title: "Browse"
-                help: "Browse Apple wallpapers and live aerials"
+                help: window.model.inSystemTerms("Browse Apple wallpapers and live aerials")
                 onClicked: window.model.showingBrowser = true
             }
             ToolbarButton {
