@@ -7,8 +7,8 @@
 #include "ui/ContentViewModel.h"
 #include "ui/ImportTarget.h"
 #include "ui/SystemWallpaperBrowserModel.h"
-#include "ui/WindowNotices.h"
 #include "ui/WallpaperViewportModel.h"
+#include "ui/WindowNotices.h"
 
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -72,7 +72,9 @@ const State states[] = {
          ASSERT_TRUE(QTest::qWaitFor([&] { return !w.model()->isApplying(); }));
      }},
     {"toast dropping in", [](MainWindowScene& s) { s.savePair(); },
-     [](MainWindowScene&, MainWindow& w) { w.model()->notices()->showToast(QStringLiteral("Swapped")); }},
+     [](MainWindowScene&, MainWindow& w) {
+         w.model()->notices()->showToast(QStringLiteral("Swapped"));
+     }},
     {"settings card opening", [](MainWindowScene& s) { s.savePair(); },
      [](MainWindowScene&, MainWindow& w) { w.model()->setSettingsVisible(true); }},
     {"browser loading", [](MainWindowScene& s) { s.savePair(); },

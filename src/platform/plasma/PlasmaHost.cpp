@@ -58,8 +58,7 @@ PlasmaHost::PlasmaHost(const HostSession& session, HostNeeds needs)
         *desktops_, *locker_,
         // The pictures stay on the desktop after Plindo quits, so they are kept with the app's
         // data, not in a cache that may be cleared under them.
-        paths().applicationSupportDirectory() + QStringLiteral("/Plindo/Plasma"),
-        std::move(hooks));
+        paths().applicationSupportDirectory() + QStringLiteral("/Plindo/Plasma"), std::move(hooks));
     pictures_ = std::make_unique<PlasmaDesktopPictures>(*locker_, *desktops_, bus);
     live_ = std::make_unique<PlasmaLiveLockScreen>(*locker_, *shell_, this->needs().posterFor,
                                                    &ensurePlugin);
