@@ -538,15 +538,16 @@ TEST(WallpaperSwitcherApply, TwoOverlappingAppliesTheLastToFinishWins) {
             Result<QString> r = co_await std::move(second);
             co_return r;
         }();
-        // Both movies are judged on the thread pool first.
+        // Both movies are judged on the thread pool first, so their sets may arrive in either
+        // order.
         ASSERT_TRUE(waitUntil([&] { return h.live.heldSets.size() == 2; }));
         EXPECT_EQ(h.stateChangedCount(), 0);
 
         const int last = 1 - c.finishesFirst;
-        h.live.releaseSet(c.finishesFirst);
+        h.live.releaseSetOf(videos[c.finishesFirst]);
         ASSERT_TRUE(waitUntil([&] { return h.stateChangedCount() == 1; }));
         EXPECT_EQ(*s.savedDesktopURL(), desktops[c.finishesFirst]);
-        h.live.releaseSet(last);
+        h.live.releaseSetOf(videos[last]);
         ASSERT_TRUE(waitUntil([&] { return h.stateChangedCount() == 2; }));
 
         const auto a = await(std::move(waitForFirst));

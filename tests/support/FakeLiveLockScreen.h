@@ -22,6 +22,7 @@ public:
         auto gate = std::make_shared<QPromise<void>>();
         gate->start();
         heldSets.append(gate);
+        heldVideos.append(videoURL);
         QFuture<void> released = gate->future();
         co_await released;
         Result<QUrl> answer = videoURL;
@@ -29,6 +30,8 @@ public:
     }
     // Lets the `index`-th held set finish (in the order the sets were asked for).
     void releaseSet(qsizetype index) { heldSets.at(index)->finish(); }
+    // Releases the held set of `video`, whatever order the sets arrived in.
+    void releaseSetOf(const QUrl& video) { releaseSet(heldVideos.indexOf(video)); }
     QCoro::Task<Result<std::optional<QUrl>>> reactivateAerial(QUrl url) override {
         reactivateCalls.append(url);
         co_return reactivateResult;
@@ -44,6 +47,7 @@ public:
     Result<std::optional<QUrl>> reactivateResult = std::optional<QUrl>();
     bool holdSets = false;
     QList<std::shared_ptr<QPromise<void>>> heldSets;
+    QList<QUrl> heldVideos; // the video of each held set
 };
 
 } // namespace plindo::test
