@@ -64,13 +64,13 @@ wait_for 30 adopted_lock || fail "the locker picture set with KDE's tool was not
 root_pixel_is 1100 600 "40,160,60" || fail "the desktop changed with the lock side"
 
 quit_desktop_app
-[ "$(locker_image)" = "file://$WORK/third.png" ] ||
-    fail "quit did not hand the desktop choice to the locker: $(locker_image)"
-sleep 2
-root_pixel_is 1100 600 "40,160,60" || fail "Plasma does not draw the desktop choice after quit"
-# KDE's lock screen shows it too.
+# The lock screen keeps a picture of its own on Plasma: quit leaves it the lock choice, and the
+# desktop keeps the desktop choice.
+[ "$(locker_image)" = "file://$WORK/fourth.png" ] ||
+    fail "quit changed the locker's picture: $(locker_image)"
+wait_for 10 root_pixel_is 1100 600 "40,160,60" || fail "Plasma does not draw the desktop choice after quit"
 start_greeter
-greeter_shows() { greeter_shot "$WORK/greeter.png" && [ "$(pixel_at "$WORK/greeter.png" 1000 600)" = "40,160,60" ]; }
-wait_for 30 greeter_shows || fail "the lock screen greeter does not show the desktop choice after quit"
+greeter_shows() { greeter_shot "$WORK/greeter.png" && [ "$(pixel_at "$WORK/greeter.png" 1000 600)" = "220,200,40" ]; }
+wait_for 30 greeter_shows || fail "the lock screen greeter does not show the lock choice after quit"
 keep "$WORK/greeter.png" plasma-greeter-after-quit
 echo "PASS"

@@ -79,22 +79,12 @@ keep "$WORK/b.png" screens-movie
 [ "$(locker Image)" = "org.kde.image file://$WORK/lock.png" ] || fail "the locker changed: $(locker Image)"
 
 quit_desktop_app
-poster=$(locker Image)
-[[ "$poster" == "org.kde.image file://"* ]] || fail "quit did not hand a picture to the locker: $poster"
-[ "${poster#* }" != "file://$WORK/lock.png" ] || fail "quit did not hand the movie's poster frame to the locker"
-near "$(pixel_at "${poster#*file://}" 320 200)" "$GREEN" || fail "the locker's picture is not the movie's first frame: $poster"
+# The lock screen keeps a picture of its own on Plasma: quit leaves it the lock choice, and the
+# desktops keep playing the movie.
+[ "$(locker Image)" = "org.kde.image file://$WORK/lock.png" ] || fail "quit changed the locker: $(locker Image)"
 both_show com.plindo.video "$WORK/clip.mp4" || fail "quit changed the desktops: $(containments)"
-# The greeter covers the desktops, which still play: both screens show the poster frame, standing
-# still.
-corners_still() {
-    local screen
-    import -window root "$WORK/a.png" 2>/dev/null && sleep 1 && import -window root "$WORK/b.png" 2>/dev/null || return 1
-    for screen in 320x200+0+0 320x200+1280+0; do
-        [ "$(compare -metric AE "$WORK/a.png" "$WORK/b.png" -crop "$screen" null: 2>&1)" = "0" ] || return 1
-    done
-}
-greeter_shows_poster() { corners_still && screens_show "$GREEN"; }
+greeter_shows_lock() { screens_show "40,60,200"; }
 start_greeter
-wait_for 30 greeter_shows_poster || fail "the greeter does not show the poster frame on both screens"
+wait_for 30 greeter_shows_lock || fail "the greeter does not show the lock picture on both screens"
 keep "$WORK/root.png" screens-greeter-after-quit
 echo "PASS"

@@ -64,7 +64,7 @@ stop_greeter
 echo "not a movie" >"$WORK/broken.mp4"
 out=$(plindo apply --desktop "$WORK/desk.png" --lock "$WORK/broken.mp4" 2>&1) &&
     fail "an apply with a broken movie succeeded: $out"
-grep -q "can't play broken.mp4" <<<"$out" || fail "the apply's error does not say why: $out"
+grep -q "broken.mp4.*isn't a movie Plindo can play" <<<"$out" || fail "the apply's error does not say why: $out"
 [ "$(locker Movie)" = "com.plindo.video file://$WORK/clip.mp4" ] || fail "a refused movie changed the locker: $(locker Movie)"
 
 quit_desktop_app
