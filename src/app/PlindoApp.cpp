@@ -54,6 +54,14 @@
 #include "platform/host/HostWorkspace.h"
 #include "platform/host/QtScheduler.h"
 #include "platform/host/SystemClock.h"
+#include "platform/wayland/LayerShellCanvasWindowFactory.h"
+#include "platform/wlroots/SwayBackground.h"
+#include "platform/wlroots/SwayDisplayVisibility.h"
+#include "platform/wlroots/SwayIpc.h"
+#include "platform/wlroots/SwaySession.h"
+#include "platform/wlroots/SwaySystemInfo.h"
+#include "platform/wlroots/SwayidleLockCommand.h"
+#include "platform/wlroots/SwaylockDesktopPictures.h"
 #include "platform/x11/X11SystemTrayWatch.h"
 #include "platform/x11/X11TaskbarEntries.h"
 #include "ui/ContentViewModel.h"
@@ -225,7 +233,22 @@ struct PlindoApp::Parts {
                                  });
                              });
         if (plasmaPictures)
-            adoptPlasmaLockChanges();
+            adoptLockChanges(
+                *plasmaPictures, [this] { return plasmaPictures->outsideLockChoice(); },
+                [this](const QUrl& url) -> std::optional<LoginSource> {
+                    const Result<desktop::PlasmaWallpaper> locker = plasmaLocker->read();
+                    if (!locker)
+                        return std::nullopt;
+                    return locker->plugin == desktop::PlasmaWallpaper::videoPlugin
+                               ? LoginSource::video(url)
+                               : LoginSource::image(url);
+                });
+        if (swaylockPictures)
+            adoptLockChanges(
+                *swaylockPictures, [this] { return swaylockPictures->outsideLockChoice(); },
+                [](const QUrl& url) -> std::optional<LoginSource> {
+                    return LoginSource::image(url);
+                });
         loginItemManager = std::make_unique<LoginItemManager>(*loginItems);
         dockIcon =
             std::make_unique<DockIconManager>(*defaults, *activationPolicy, [this](bool visible) {
@@ -273,13 +296,21 @@ struct PlindoApp::Parts {
     void buildDesktopHost(QApplication& application) {
         using namespace desktop;
         session = sessionOf(application.arguments());
+        const bool sway =
+            QGuiApplication::platformName() == QLatin1String("wayland") &&
+            wlroots::SwaySession::accepts(
+                qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+                qEnvironmentVariable("XDG_SESSION_TYPE"),
+                CommandLine::parse(application.arguments()).session.value_or(QString()));
         auto xdg = std::make_unique<DesktopPaths>(QProcessEnvironment::systemEnvironment());
         shareRoots = installedWallpaperRoots(*xdg);
         aerialCatalogCache = xdg->cacheDirectory() + QStringLiteral("/AerialCatalog");
         auto hostScreens = std::make_unique<HostScreens>();
         tools = std::make_unique<HostToolRunner>(*xdg);
         std::unique_ptr<SessionDesktopPictures> pictures;
-        if (!session.kind) {
+        if (sway) {
+            pictures = buildSway(*xdg, *hostScreens);
+        } else if (!session.kind) {
             pictures = std::make_unique<UnavailableDesktopPictures>(session.problem);
             canvasWindows = std::make_unique<NoCanvasWindowFactory>();
         } else {
@@ -328,6 +359,20 @@ struct PlindoApp::Parts {
         QObject::connect(hostScreens.get(), &Screens::screensChanged, desktopVisibility.get(),
                          &DesktopDisplayVisibility::refresh);
         visibility = std::move(desktopVisibility);
+        if (sway) {
+            sessionVisibility = std::move(visibility);
+            visibility = std::make_unique<wlroots::SwayDisplayVisibility>(
+                *swayIpc, *sessionVisibility,
+                [screens = hostScreens.get()](const QString& output) -> std::optional<quint32> {
+                    for (QScreen* screen : QGuiApplication::screens())
+                        if (screen->name() == output)
+                            return screens->numberOf(screen);
+                    return std::nullopt;
+                });
+            QObject::connect(hostScreens.get(), &Screens::screensChanged, visibility.get(), [this] {
+                static_cast<wlroots::SwayDisplayVisibility*>(visibility.get())->refresh();
+            });
+        }
         defaults =
             std::make_unique<HostUserDefaults>(xdg->settingsDirectory() + QLatin1Char('/') +
                                                HostUserDefaults::domain + QStringLiteral(".plist"));
@@ -341,9 +386,15 @@ struct PlindoApp::Parts {
             lockerSources.lockCommand = [] {
                 return ScreenLockers::xfceLockCommand(QDBusConnection::sessionBus());
             };
+        if (sway)
+            lockerSources.lockCommand = [] { return wlroots::SwayidleLockCommand::in(); };
         lockers = std::make_unique<ScreenLockers>(std::move(lockerSources));
-        systemInfo = std::make_unique<DesktopSystemInfo>(
-            session.kind, [lockers = lockers.get()] { return lockers->withoutWallpaper(); });
+        if (sway)
+            systemInfo = std::make_unique<wlroots::SwaySystemInfo>(
+                [lockers = lockers.get()] { return lockers->withoutWallpaper(); });
+        else
+            systemInfo = std::make_unique<DesktopSystemInfo>(
+                session.kind, [lockers = lockers.get()] { return lockers->withoutWallpaper(); });
         paths = std::move(xdg);
         screens = std::move(hostScreens);
         fillPlatform();
@@ -382,6 +433,42 @@ struct PlindoApp::Parts {
         return pictures;
     }
 
+    // sway: swaylock's picture is the system wallpaper, Plindo's layer-shell surfaces are the
+    // canvas, and sway's own background follows the desktop choice below them.
+    std::unique_ptr<desktop::SessionDesktopPictures> buildSway(const desktop::DesktopPaths& xdg,
+                                                               const HostScreens& screens) {
+        swayIpc = std::make_unique<wlroots::SwayIpc>(wlroots::SwayIpc::socketFromEnvironment());
+        if (const Result<void> subscribed =
+                swayIpc->subscribe({QStringLiteral("window"), QStringLiteral("workspace")});
+            !subscribed)
+            std::fprintf(stderr, "Plindo: %s\n",
+                         qPrintable(subscribed.error().localizedDescription()));
+        swayBackground = std::make_unique<wlroots::SwayBackground>(
+            *swayIpc, xdg.cacheDirectory() + QStringLiteral("/sway"));
+        wayland::LayerShellCanvasWindowFactory::Shown shown;
+        shown.picture = [this](const QImage& image) { showSwayBackground(image); };
+        shown.movie = [this](const QUrl& movie) { showSwayBackground(movie); };
+        shown.surface = [this] { swayBackground->keepBelow(); };
+        canvasWindows = std::make_unique<wayland::LayerShellCanvasWindowFactory>(screens, shown);
+        auto pictures = std::make_unique<wlroots::SwaylockDesktopPictures>(
+            wlroots::SwaylockConfig(xdg.configHome(), xdg.homeDirectory()));
+        swaylockPictures = pictures.get();
+        return pictures;
+    }
+
+    void showSwayBackground(const QImage& image) {
+        if (const Result<void> shown = swayBackground->show(image); !shown)
+            std::fprintf(stderr, "Plindo: %s\n", qPrintable(shown.error().localizedDescription()));
+    }
+
+    QCoro::Task<void> showSwayBackground(QUrl movie) {
+        QPointer<QObject> guard(swayBackground.get());
+        QCoro::Task<QUrl> making = posterOf(std::move(movie));
+        const QUrl poster = co_await making;
+        if (guard && poster.isLocalFile())
+            showSwayBackground(QImage(poster.toLocalFile()));
+    }
+
     // The poster frame the catalog keeps for a movie, made on the thread pool when there is none
     // yet: the window's preview makes one too, but a movie applied while the window was never
     // shown (from the command line, or at a login start with the window hidden) has none.
@@ -396,32 +483,31 @@ struct PlindoApp::Parts {
         co_return still;
     }
 
-    // The lock side of Plasma's outside changes; the desktop side goes through the switcher's
-    // own sweep (see PlasmaDesktopPictures).
-    void adoptPlasmaLockChanges() {
+    // The lock side of outside changes where the locker has a wallpaper of its own (Plasma's
+    // locker, swaylock); the desktop side goes through the switcher's own sweep. `loginOf` makes
+    // the lock choice of a file the person set there.
+    void adoptLockChanges(desktop::SessionDesktopPictures& pictures,
+                          std::function<std::optional<QUrl>()> outsideChoice,
+                          std::function<std::optional<LoginSource>(const QUrl&)> loginOf) {
         using namespace desktop;
         PlasmaLockAdoption::Hooks hooks;
-        hooks.outsideChoice = [this] { return plasmaPictures->outsideLockChoice(); };
+        hooks.outsideChoice = std::move(outsideChoice);
         hooks.keeping = [this] {
             return !switcher->isPaused() && switcher->hasValidChoices() &&
                    switcher->isReconciling();
         };
         hooks.settlesAt = [this] { return switcher->settlesAt(); };
-        hooks.adopt = [this](const QUrl& url) {
+        hooks.adopt = [this, loginOf = std::move(loginOf)](const QUrl& url) {
             const std::optional<DesktopSource> desktop = switcher->savedDesktopSource();
-            const Result<PlasmaWallpaper> locker = plasmaLocker->read();
-            if (!desktop || !locker)
-                return;
-            const LoginSource login = locker->plugin == PlasmaWallpaper::videoPlugin
-                                          ? LoginSource::video(url)
-                                          : LoginSource::image(url);
-            adoptLockChoice(switcher.get(), *desktop, login);
+            const std::optional<LoginSource> login = loginOf(url);
+            if (desktop && login)
+                adoptLockChoice(switcher.get(), *desktop, *login);
         };
         plasmaLockAdoption = std::make_unique<PlasmaLockAdoption>(
             clock, scheduler, std::move(hooks),
             PlasmaLockAdoption::Timing{WallpaperSwitcher::sweepPeriod,
                                        WallpaperSwitcher::adoptionConfirmation});
-        QObject::connect(plasmaPictures, &SessionDesktopPictures::changed, plasmaLockAdoption.get(),
+        QObject::connect(&pictures, &SessionDesktopPictures::changed, plasmaLockAdoption.get(),
                          &PlasmaLockAdoption::noticeChange);
         plasmaLockAdoption->start();
     }
@@ -476,6 +562,11 @@ struct PlindoApp::Parts {
     desktop::PlasmaDesktopPictures* plasmaPictures = nullptr;
     std::unique_ptr<desktop::PlasmaLockAdoption> plasmaLockAdoption;
     std::unique_ptr<desktop::ScreenLockers> lockers;
+    // sway's parts; empty elsewhere.
+    std::unique_ptr<wlroots::SwayIpc> swayIpc;
+    std::unique_ptr<wlroots::SwayBackground> swayBackground;
+    wlroots::SwaylockDesktopPictures* swaylockPictures = nullptr;
+    std::unique_ptr<DisplayVisibility> sessionVisibility;
     // Why this session cannot keep the pair, for the window's status line; empty when it can.
     QString hostNotice;
     // What the status line says about the session now.

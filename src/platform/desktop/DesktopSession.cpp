@@ -70,8 +70,8 @@ DesktopSession DesktopSession::choose(const QString& currentDesktop, const QStri
     }
     if (sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0)
         return {std::nullopt,
-                QStringLiteral("Plindo can't keep a desktop picture in a Wayland session, which "
-                               "lets no app draw the desktop. Log in with an X11 session.")};
+                QStringLiteral("Plindo doesn't support this Wayland desktop yet: it keeps a "
+                               "desktop picture on sway, or in an X11 session.")};
     if (!x11Display)
         return {std::nullopt, QStringLiteral("Plindo can't keep a desktop picture here: there is "
                                              "no X11 display.")};
