@@ -19,8 +19,29 @@ chmod 755 "$work"
 mkdir -p "$work/run" "$work/sway-home" "$work/home"
 chown nobody:"$(id -gn nobody)" "$work/run" "$work/sway-home"
 chmod 700 "$work/run"
-setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
-    env -i PATH="$PATH" HOME="$work/sway-home" XDG_RUNTIME_DIR="$work/run" \
+# Started in the background, a command as nobody is its own process (so the clean-up ends it).
+as_nobody=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+# One session bus for sway's bar (its tray holds the status item, so the main window stays hidden
+# as at a login start) and the app, open to both users.
+cat >"$work/bus.conf" <<CONF
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$work/run/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+chmod 644 "$work/bus.conf"
+"${as_nobody[@]}" dbus-daemon --config-file="$work/bus.conf" --nofork >/dev/null 2>&1 & pids+=($!)
+for _ in $(seq 100); do [ -S "$work/run/bus" ] && break; sleep 0.1; done
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/bus"
+"${as_nobody[@]}" env -i PATH="$PATH" HOME="$work/sway-home" XDG_RUNTIME_DIR="$work/run" \
+    DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
     WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=2 \
     sway -c /etc/sway/config >"$work/sway.log" 2>&1 & pids+=($!)
 for _ in $(seq 200); do [ -S "$work/run/wayland-1" ] && compgen -G "$work/run/sway-ipc.*.sock" >/dev/null && break; sleep 0.1; done
@@ -29,17 +50,15 @@ export WAYLAND_DISPLAY="$work/run/wayland-1" XDG_SESSION_TYPE=wayland XDG_CURREN
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/app-run"
 mkdir -p "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
 unset DISPLAY
-eval "$(dbus-launch --sh-syntax)"
-pids+=("$DBUS_SESSION_BUS_PID")
 
 convert -size 3000x2000 gradient:'#c03030-#3030c0' "$work/desk.jpg"
 convert -size 3000x2000 gradient:'#30c030-#c0c030' "$work/lock.jpg"
 ffmpeg -v error -f lavfi -i testsrc2=size=1920x1080:rate=30 -t 10 -c:v libx264 -pix_fmt yuv420p "$work/clip.mp4"
 
+tray_up() { dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames | grep -q StatusNotifierWatcher; }
+for _ in $(seq 100); do tray_up && break; sleep 0.1; done
 "$app" --launched-at-login >"$work/app.log" 2>&1 & app_pid=$!; pids+=($app_pid)
 for _ in $(seq 200); do "$app" status >/dev/null 2>&1 && break; sleep 0.1; done
-# Without a tray the main window is tiled on the first output: it goes to a workspace of its own.
-swaymsg "[pid=$app_pid] move container to workspace 9" >/dev/null 2>&1 || true
 "$app" apply --desktop "$work/desk.jpg" --lock "$work/lock.jpg" >/dev/null
 idle_cpu sway_idle_cpu_percent_of_one_core "$app_pid" "$seconds"
 

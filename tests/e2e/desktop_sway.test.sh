@@ -21,19 +21,20 @@ chmod 700 "$SWAY_RUN"
 SHOTS=${PLINDO_E2E_SHOTS:-}
 [ -n "$SHOTS" ] && mkdir -p "$SHOTS"
 
-as_sway_user() { setpriv --reuid="$SWAY_USER" --regid="$(id -g "$SWAY_USER")" --clear-groups "$@"; }
+# A command as the runner of sway; started in the background, its process is the command's own.
+AS_SWAY_USER=(setpriv --reuid="$SWAY_USER" --regid="$(id -g "$SWAY_USER")" --clear-groups)
 
 # One session bus for sway's bar (which hosts the StatusNotifierItem tray) and the app, run by
 # sway's user and open to both users.
 BUS="$SWAY_RUN/bus"
 bus_config "$WORK/bus.conf" "unix:path=$BUS" any-user
 chmod 644 "$WORK/bus.conf"
-as_sway_user dbus-daemon --config-file="$WORK/bus.conf" --nofork >"$WORK/bus.log" 2>&1 &
+"${AS_SWAY_USER[@]}" dbus-daemon --config-file="$WORK/bus.conf" --nofork >"$WORK/bus.log" 2>&1 &
 X_PIDS+=($!)
 wait_for 10 test -S "$BUS" || fail "the session bus did not start"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$BUS"
 
-as_sway_user env -i PATH="$PATH" HOME="$SWAY_HOME" XDG_RUNTIME_DIR="$SWAY_RUN" \
+"${AS_SWAY_USER[@]}" env -i PATH="$PATH" HOME="$SWAY_HOME" XDG_RUNTIME_DIR="$SWAY_RUN" \
     DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
     WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=2 \
     sway -c /etc/sway/config >"$WORK/sway.log" 2>&1 &
