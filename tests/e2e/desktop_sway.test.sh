@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # sway on Wayland, headless with two outputs and Debian's default config (whose `output * bg`
-# starts swaybg with sway's own picture): an apply draws the desktop picture on both outputs above
-# that background and writes the lock picture into swaylock's config, keeping the person's lines;
-# an output made later gets the picture within seconds; a movie desktop plays and stops on an
-# output a full-screen window covers; after quit sway itself draws the desktop picture.
+# starts swaybg with sway's own picture): the status item sits in swaybar's tray; an apply draws
+# the desktop picture on both outputs above that background and writes the lock picture into
+# swaylock's config, keeping the person's lines; an output made later gets the picture within
+# seconds; a picture set in swaylock's config by hand becomes the lock choice; a movie desktop plays
+# and stops on an output a full-screen window covers; after quit sway itself draws the desktop
+# picture.
 source "$(dirname "$0")/desktop_lib.sh"
 
 # sway refuses to run as root: it runs as an unprivileged user (nobody) with a runtime folder and
@@ -104,6 +106,16 @@ plindo status | jq -e --arg l "$WORK/lock.png" '[.displays[] | .wallpaper == $l]
 # An output plugged in later.
 swaymsg create_output >/dev/null
 wait_for 5 output_shows HEADLESS-3 "$RED" picture-3 || fail "the new output does not show the desktop picture"
+
+# A picture set in swaylock's config by hand becomes the lock choice (after the settle period
+# and its confirmation); the desktop stays.
+convert -size 1600x1000 xc:'rgb(40,160,60)' "$WORK/third.png"
+sed -i "s|^image=.*|image=$WORK/third.png|" "$XDG_CONFIG_HOME/swaylock/config"
+adopted_lock() { [ "$(plindo status | jq -r .lock)" = "$WORK/third.png" ]; }
+wait_for 30 adopted_lock || fail "the picture set in swaylock's config was not adopted: $(plindo status)"
+[ "$(plindo status | jq -r .desktop)" = "$WORK/desk.png" ] || fail "the desktop choice changed: $(plindo status)"
+grep -qx "image=$WORK/third.png" "$XDG_CONFIG_HOME/swaylock/config" || fail "swaylock's config lost the person's picture"
+output_shows HEADLESS-1 "$RED" || fail "the desktop changed with the lock side"
 
 # A movie desktop: the canvas changes between two screenshots of an output.
 ffmpeg -v error -f lavfi -i testsrc2=size=640x360:rate=30 -t 4 -pix_fmt yuv420p "$WORK/clip.mp4"
