@@ -5,6 +5,7 @@
 #include "platform/DesktopPictures.h"
 #include "platform/Screens.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 
 namespace plindo {

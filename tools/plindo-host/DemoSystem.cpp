@@ -32,6 +32,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -230,10 +231,13 @@ void generateDemoSystem(const QString& rootPath) {
     // The default picture: the aerial default of a new system, and the still every display shows
     // until someone chooses another, as on a new Mac.
     const QString defaultStill = desktop + QStringLiteral("/Sequoia Sunrise.jpg");
-    state.update([&](QJsonObject& s) {
-        s.insert(QStringLiteral("defaultWallpaper"),
-                 QUrl::fromLocalFile(defaultStill).toString(QUrl::FullyEncoded));
-    });
+    if (const auto written = state.update([&](QJsonObject& s) {
+            s.insert(QStringLiteral("defaultWallpaper"),
+                     QUrl::fromLocalFile(defaultStill).toString(QUrl::FullyEncoded));
+        });
+        !written)
+        std::fprintf(stderr, "plindo-host: %s\n",
+                     qPrintable(written.error().localizedDescription()));
     heic.add(
         landscape(kWidth, kHeight, 4242),
         paths.system(QStringLiteral("/System/Library/Wallpapers/.default/DefaultAerial.heic")));
