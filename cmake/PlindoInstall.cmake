@@ -54,14 +54,15 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the binary links come from dpkg-shlibdeps; the QML modules it imports at run time
-# are not linked, so they are named here, with the faces the window falls back to where the
-# program's own faces are not installed (Inter for text, DejaVu Serif, or Noto Serif when there).
+# and Qt's Wayland platform (its windows on a Wayland session) are not linked, so they are named
+# here, with the faces the window falls back to where the program's own faces are not installed
+# (Inter for text, DejaVu Serif, or Noto Serif when there).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, \
 qml6-module-qtquick-window, qml6-module-qtquick-templates, qml6-module-qtquick-dialogs, \
 qml6-module-qtqml-workerscript, qml6-module-qt5compat-graphicaleffects, \
-qml6-module-qt-labs-folderlistmodel, fonts-inter, fonts-dejavu-core")
+qml6-module-qt-labs-folderlistmodel, fonts-inter, fonts-dejavu-core, qt6-wayland")
 # GNOME, Cinnamon and MATE keep the wallpaper under these schemas; without them Plindo says so.
 # The Plasma wallpaper package's player and the decoders of common movies come next.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gsettings-desktop-schemas, fonts-noto-core, ${PLINDO_PLASMA_PLAYER_PACKAGES}, \

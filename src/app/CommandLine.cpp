@@ -15,13 +15,14 @@ std::pair<QString, std::optional<QString>> splitOption(const QString& argument) 
 } // namespace
 
 const QStringList& CommandLine::sessions() {
-    static const QStringList names{"gnome", "cinnamon", "mate", "xfce", "x11", "plasma", "kde"};
+    static const QStringList names{"gnome", "cinnamon", "mate", "xfce",
+                                   "x11",   "plasma",   "kde",  "sway"};
     return names;
 }
 
 QString CommandLine::usage() {
     return QStringLiteral(
-        "Usage: plindo [--launched-at-login] [--desktop gnome|cinnamon|mate|xfce|x11|plasma]\n"
+        "Usage: plindo [--launched-at-login] [--desktop gnome|cinnamon|mate|xfce|x11|plasma|sway]\n"
         "       plindo apply [--desktop FILE] [--lock FILE]   (a side not given keeps its file)\n"
         "       plindo status\n"
         "       plindo quit\n"

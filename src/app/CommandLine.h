@@ -17,7 +17,8 @@ struct CommandLine {
     Command command = Command::launch;
     QString desktopFile; // apply: as typed, relative to the caller's folder
     QString lockFile;
-    std::optional<QString> session; // "gnome", "cinnamon", "mate", "xfce" or "x11"
+    std::optional<QString>
+        session; // "gnome", "cinnamon", "mate", "xfce", "x11", "plasma" or "sway"
     bool launchedAtLogin = false;
     QString error; // set when the arguments cannot be understood; the rest is then meaningless
 

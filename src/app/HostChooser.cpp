@@ -4,6 +4,7 @@
 #include "platform/desktop/DesktopHost.h"
 #include "platform/plasma/PlasmaHost.h"
 #include "platform/standin/StandInHost.h"
+#include "platform/wlroots/WlrootsHost.h"
 
 #include <QGuiApplication>
 #include <iterator>
@@ -24,6 +25,7 @@ struct HostChoice {
 constexpr HostChoice hosts[] = {
     {"stand-in", &host::StandInHost::accepts, &host::StandInHost::make},
     {"plasma", &desktop::PlasmaHost::accepts, &desktop::PlasmaHost::make},
+    {"sway", &wlroots::WlrootsHost::accepts, &wlroots::WlrootsHost::make},
     {"x11 desktops", &desktop::DesktopHost::accepts, &desktop::DesktopHost::make},
 };
 

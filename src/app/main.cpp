@@ -58,6 +58,11 @@ int main(int argc, char** argv) {
         return runWithoutWindow(early);
     }
 
+    // On Wayland the canvas's windows take the layer shell's role instead of a toplevel's; Qt makes
+    // no toplevel for a window that bypasses the window manager only when this is set before it
+    // starts. It changes nothing for the other windows, nor on X11.
+    if (!qEnvironmentVariableIsSet("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"))
+        qputenv("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT", "1");
     plindo::PlindoApplication application(argc, argv);
     nameApplication();
     // Plindo lives in the menu bar: hiding or closing its window never ends it.

@@ -62,6 +62,29 @@ root_pixel_is() {
         [ "$(pixel_at "$WORK/root.png" "$1" "$2")" = "$3" ]
 }
 
+# Writes to $1 the configuration of a session bus that listens at $2 ("unix:dir=..." or
+# "unix:path=...") and activates nothing; with $3 = "any-user" every user may connect, not only the
+# one that runs it.
+bus_config() {
+    local users=""
+    [ "${3:-}" = any-user ] && users='<allow user="*"/>'
+    cat >"$1" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>$2</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    $users
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+}
+
 # A private bus standing for the system bus, given to the app as DBUS_SYSTEM_BUS_ADDRESS.
 start_system_bus() {
     dbus-daemon --session --nofork --print-address=3 3>"$WORK/system-bus" >"$WORK/system-bus.log" 2>&1 &

@@ -33,20 +33,7 @@ check() { # name, text the notice holds, then the app's environment as VAR=value
     quit_desktop_app
 }
 # A session bus that activates nothing: xfconfd, installed here, is not started on demand.
-cat >"$WORK/bare-bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$WORK</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
+bus_config "$WORK/bare-bus.conf" "unix:dir=$WORK"
 dbus-daemon --config-file="$WORK/bare-bus.conf" --nofork --print-address=3 3>"$WORK/bare-bus" \
     >"$WORK/bare-bus.log" 2>&1 &
 X_PIDS+=($!)

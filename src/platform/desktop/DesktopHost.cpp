@@ -81,7 +81,8 @@ std::unique_ptr<Host> DesktopHost::make(const HostSession& session, HostNeeds ne
     return host;
 }
 
-DesktopHost::DesktopHost(const HostSession& session, HostNeeds needs)
+DesktopHost::DesktopHost(const HostSession& session, HostNeeds needs,
+                         std::function<QString()> lockCommand)
     : session_(sessionOf(session)), needs_(std::move(needs)),
       clock_(std::make_unique<qt::SystemClock>()), scheduler_(std::make_unique<qt::QtScheduler>()),
       notifications_(std::make_unique<NotificationCenter>()),
@@ -114,7 +115,8 @@ DesktopHost::DesktopHost(const HostSession& session, HostNeeds needs)
     activationPolicy_ = std::make_unique<DesktopActivationPolicy>();
     applicationEvents_ = std::make_unique<qt::QtApplicationEvents>(session.arguments);
     ScreenLockers::Sources lockerSources;
-    if (session_.kind == DesktopKind::xfce)
+    lockerSources.lockCommand = std::move(lockCommand);
+    if (!lockerSources.lockCommand && session_.kind == DesktopKind::xfce)
         lockerSources.lockCommand = [] {
             return ScreenLockers::xfceLockCommand(QDBusConnection::sessionBus());
         };

@@ -3,6 +3,7 @@
 #include "platform/Host.h"
 #include "platform/desktop/DesktopSession.h"
 
+#include <functional>
 #include <memory>
 
 namespace plindo {
@@ -59,7 +60,10 @@ public:
     void start() override;
 
 protected:
-    DesktopHost(const HostSession& session, HostNeeds needs);
+    // `lockCommand` gives the lock command the session runs, for the lockers' look (XFCE's own
+    // setting when none is given).
+    DesktopHost(const HostSession& session, HostNeeds needs,
+                std::function<QString()> lockCommand = {});
 
     // Completes the platform with the session's wallpaper store and the canvas's window factory,
     // which the caller owns and keeps as long as this host.
@@ -69,6 +73,8 @@ protected:
     const HostNeeds& needs() const { return needs_; }
     const DesktopPaths& paths() const { return *paths_; }
     DesktopSessionNotice& sessionNotice() { return *notice_; }
+    const ScreenLockers& lockers() const { return *lockers_; }
+    const qt::QtScreens& screens() const { return *screens_; }
 
 private:
     // The X11 desktops' own wallpaper stores and canvas.

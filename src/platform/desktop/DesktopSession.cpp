@@ -68,15 +68,18 @@ DesktopSession DesktopSession::choose(const QString& currentDesktop, const QStri
                                                  "cinnamon, mate, xfce, x11 or plasma.")
                                       .arg(requested)};
     }
+    if (!kind)
+        kind = fromCurrentDesktop(currentDesktop);
+    // Plasma draws its own desktop, on Wayland too; the others need X11 for the canvas.
+    if (kind == DesktopKind::plasma)
+        return {kind, {}};
     if (sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0)
         return {std::nullopt,
-                QStringLiteral("Plindo can't keep a desktop picture in a Wayland session, which "
-                               "lets no app draw the desktop. Log in with an X11 session.")};
+                QStringLiteral("Plindo doesn't support this Wayland desktop yet: it keeps a "
+                               "desktop picture on sway and KDE Plasma, or in an X11 session.")};
     if (!x11Display)
         return {std::nullopt, QStringLiteral("Plindo can't keep a desktop picture here: there is "
                                              "no X11 display.")};
-    if (!kind)
-        kind = fromCurrentDesktop(currentDesktop);
     return {kind.value_or(DesktopKind::x11), {}};
 }
 

@@ -19,9 +19,10 @@ struct DesktopSession {
 
     // `currentDesktop` and `sessionType` are XDG_CURRENT_DESKTOP and XDG_SESSION_TYPE,
     // `requested` the command line's `--desktop` value (empty when not given), `x11Display`
-    // whether an X11 display is reachable. The request wins over the session's own names, but
-    // nothing is chosen without X11: a Wayland compositor keeps every ordinary window above a
-    // desktop-type one, so the canvas would cover the user's apps.
+    // whether an X11 display is reachable. The request wins over the session's own names. KDE
+    // Plasma draws the desktop itself, on X11 or Wayland; nothing else is chosen without X11: a
+    // Wayland compositor keeps every ordinary window above a desktop-type one, so the canvas would
+    // cover the user's apps (sway has a host of its own, chosen before this).
     static DesktopSession choose(const QString& currentDesktop, const QString& sessionType,
                                  const QString& requested, bool x11Display);
 

@@ -25,9 +25,11 @@ ScreenLockers::ScreenLockers(Sources sources) : sources_(std::move(sources)) {}
 
 const QStringList& ScreenLockers::lockersWithoutWallpaper() {
     static const QStringList names{
-        QStringLiteral("light-locker"), QStringLiteral("i3lock"),       QStringLiteral("slock"),
-        QStringLiteral("xsecurelock"),  QStringLiteral("xscreensaver"), QStringLiteral("xlock"),
-        QStringLiteral("physlock"),     QStringLiteral("sxlock"),       QStringLiteral("alock")};
+        QStringLiteral("light-locker"), QStringLiteral("i3lock"), QStringLiteral("slock"),
+        QStringLiteral("xsecurelock"), QStringLiteral("xscreensaver"), QStringLiteral("xlock"),
+        QStringLiteral("physlock"), QStringLiteral("sxlock"), QStringLiteral("alock"),
+        // Wayland lockers with a configuration of their own (swaylock's is Plindo's)
+        QStringLiteral("hyprlock"), QStringLiteral("gtklock"), QStringLiteral("waylock")};
     return names;
 }
 

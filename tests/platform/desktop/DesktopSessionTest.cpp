@@ -46,13 +46,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"", "", "kwin", true, std::nullopt, "kwin"},
                       Case{"", "", "plasma", true, DesktopKind::plasma, ""},
                       Case{"GNOME", "x11", "kde", true, DesktopKind::plasma, ""},
-                      // No desktop layer without X11, whatever is asked for.
+                      // No desktop layer without X11 elsewhere, whatever is asked for.
                       Case{"GNOME", "wayland", "", true, std::nullopt, "Wayland"},
                       Case{"GNOME", "wayland", "gnome", true, std::nullopt, "Wayland"},
                       Case{"XFCE", "x11", "", false, std::nullopt, "no X11 display"},
                       Case{"KDE", "x11", "", true, DesktopKind::plasma, ""},
                       Case{"KDE", "x11", "xfce", true, DesktopKind::xfce, ""},
-                      Case{"KDE", "wayland", "", true, std::nullopt, "Wayland"}));
+                      // Plasma draws its own desktop on Wayland too.
+                      Case{"KDE", "wayland", "", false, DesktopKind::plasma, ""},
+                      Case{"GNOME", "wayland", "plasma", false, DesktopKind::plasma, ""},
+                      Case{"sway", "wayland", "", false, std::nullopt, "Wayland"}));
 
 TEST(DesktopSessionNames, RoundTrip) {
     for (DesktopKind kind : {DesktopKind::gnome, DesktopKind::cinnamon, DesktopKind::mate,
