@@ -48,6 +48,8 @@ public:
     void showMainWindow();
     void hideMainWindowQuietly();
     void reassertMainWindowIfVisible();
+    // What choosing the menu's item for `action` does, from wherever the menu is drawn.
+    void perform(StatusMenu::Action action);
 
     // A window that is not a panel, popup or tool window and is not a desktop canvas window.
     static bool isContentWindow(const QWindow* window);
@@ -65,7 +67,6 @@ signals:
 private:
     void addStatusItemIfTrayAvailable();
     void rebuildMenu();
-    void perform(StatusMenu::Action action);
     void setAccessory();
     void adopt(QWindow* window);
 

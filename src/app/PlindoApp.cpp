@@ -38,6 +38,10 @@
 #include "platform/desktop/plasma/PlasmaCanvasWindowFactory.h"
 #include "platform/desktop/plasma/PlasmaDesktopPictures.h"
 #include "platform/desktop/plasma/PlasmaLockAdoption.h"
+#include "platform/gnome/GnomeCanvasWindowFactory.h"
+#include "platform/gnome/GnomeShellService.h"
+#include "platform/gnome/GnomeWaylandSession.h"
+#include "platform/gnome/ShellExtension.h"
 #include "platform/host/HostActivationPolicy.h"
 #include "platform/host/HostApplicationEvents.h"
 #include "platform/host/HostCanvasWindowFactory.h"
@@ -238,6 +242,12 @@ struct PlindoApp::Parts {
         shell = std::make_unique<AppShellServices>(*loginItemManager, *dockIcon, *menuBar);
         menuPair = std::make_unique<SwitcherPairBackend>(*switcher);
         menuBar->setMenuSources(menuPair.get(), &images, loginItemManager.get());
+        if (shellService)
+            shellService->setMenu({[this] { return shellMenuItems(); },
+                                   [this](const QString& name) {
+                                       if (const auto action = StatusMenu::actionNamed(name))
+                                           menuBar->perform(*action);
+                                   }});
     }
 
     // The stand-in for macOS under PLINDO_HOST_ROOT (tests, `make run`).
@@ -273,6 +283,11 @@ struct PlindoApp::Parts {
     void buildDesktopHost(QApplication& application) {
         using namespace desktop;
         session = sessionOf(application.arguments());
+        const bool gnomeWayland = gnome::GnomeWaylandSession::accepts(
+            qEnvironmentVariable("XDG_CURRENT_DESKTOP"), qEnvironmentVariable("XDG_SESSION_TYPE"),
+            CommandLine::parse(application.arguments()).session.value_or(QString()));
+        if (gnomeWayland)
+            session = {DesktopKind::gnome, {}};
         auto xdg = std::make_unique<DesktopPaths>(QProcessEnvironment::systemEnvironment());
         shareRoots = installedWallpaperRoots(*xdg);
         aerialCatalogCache = xdg->cacheDirectory() + QStringLiteral("/AerialCatalog");
@@ -303,6 +318,8 @@ struct PlindoApp::Parts {
                 pictures = std::make_unique<GSettingsDesktopPictures>(*session.kind);
                 break;
             }
+            if (gnomeWayland)
+                buildGnomeShell(*xdg);
             if (!canvasWindows)
                 canvasWindows = std::make_unique<HostCanvasWindowFactory>(hostScreens.get());
         }
@@ -347,6 +364,39 @@ struct PlindoApp::Parts {
         paths = std::move(xdg);
         screens = std::move(hostScreens);
         fillPlatform();
+    }
+
+    // GNOME Shell on Wayland: the system wallpaper in GSettings as on X11, the desktop drawn by the
+    // renderer Plindo's Shell extension starts.
+    void buildGnomeShell(const desktop::DesktopPaths& xdg) {
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        shellService = std::make_unique<gnome::GnomeShellService>(bus);
+        if (const Result<void> published = shellService->publish(); !published)
+            std::fprintf(stderr, "Plindo: %s\n",
+                         qPrintable(published.error().localizedDescription()));
+        canvasWindows = std::make_unique<gnome::GnomeCanvasWindowFactory>(
+            *shellService, [this]() -> gnome::GnomeCanvasWindowFactory::Choice {
+                const std::optional<DesktopSource>& shown = switcher->canvas().content();
+                if (!shown)
+                    return {};
+                return {shown->url(), shown->isVideo()};
+            });
+        shellExtension = std::make_unique<gnome::ShellExtension>(bus);
+        gnome::ShellExtension::installIfMissing(xdg.applicationSupportDirectory(), shareRoots,
+                                                shellExtension->shellMajor());
+        shellExtension->refresh();
+    }
+
+    // The status item's menu for the Shell's top bar: one line per item, every item shown.
+    QList<gnome::ShellMenuEntry> shellMenuItems() const {
+        StatusMenu::State state = menuBar->menuState();
+        state.supportsSubtitles = false;
+        state.supportsAlternates = false;
+        QList<gnome::ShellMenuEntry> entries;
+        for (const StatusMenu::Item& item : StatusMenu::build(state, nullptr))
+            entries.append({StatusMenu::actionName(item.action), item.title, item.separator,
+                            item.enabled, item.checkable, item.checked});
+        return entries;
     }
 
     // KDE Plasma: the locker's wallpaper is the system wallpaper, Plasma's desktop containments
@@ -431,6 +481,8 @@ struct PlindoApp::Parts {
     // start after Plindo.
     void refreshSessionNotice() {
         QString notice = hostNotice;
+        if (notice.isEmpty() && shellExtension)
+            notice = shellExtension->notice();
         if (notice.isEmpty() && lockers)
             if (const QString locker = lockers->withoutWallpaper(); !locker.isEmpty())
                 notice = desktop::ScreenLockers::notice(locker);
@@ -469,6 +521,9 @@ struct PlindoApp::Parts {
     QStringList shareRoots;
     // Where the desktop host keeps the fetched copy of the user's remote aerial catalog.
     QString aerialCatalogCache;
+    // GNOME Shell's parts on Wayland; empty elsewhere.
+    std::unique_ptr<gnome::GnomeShellService> shellService;
+    std::unique_ptr<gnome::ShellExtension> shellExtension;
     // KDE Plasma's parts; empty elsewhere.
     std::unique_ptr<desktop::PlasmaShell> plasmaShell;
     std::unique_ptr<desktop::KScreenLockerConfig> plasmaLocker;
@@ -546,6 +601,9 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
     if (p.lockers)
         p.lockerCheck = p.scheduler.every(std::chrono::seconds(30), p.mainWindow->model(),
                                           [&p] { p.refreshSessionNotice(); });
+    if (p.shellExtension)
+        QObject::connect(p.shellExtension.get(), &gnome::ShellExtension::changed,
+                         p.mainWindow->model(), [&p] { p.refreshSessionNotice(); });
     if (p.plasmaShell) {
         // plasmashell may start after Plindo at login, and may restart: the notice follows it.
         auto* watcher = new QDBusServiceWatcher(

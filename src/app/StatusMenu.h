@@ -68,6 +68,11 @@ public:
     static QImage thumbnail(const QImage& image, qreal scale = 2.0);
 
     static QString displayName(const std::optional<QUrl>& url);
+
+    // A stable name for each action ("open", "swap", "reapply", "browse", "pause", "login",
+    // "quit"; empty for none), for a menu drawn by another process, and back.
+    static QString actionName(Action action);
+    static std::optional<Action> actionNamed(const QString& name);
 };
 
 } // namespace plindo
