@@ -8,9 +8,15 @@ set(PLINDO_SHELL_EXTENSION_OUTPUT ${PROJECT_BINARY_DIR}/dist/gnome-shell-extensi
 # The extension's version: it counts up with the app's minor and patch numbers.
 math(EXPR PLINDO_SHELL_EXTENSION_VERSION
     "${PROJECT_VERSION_MAJOR} * 10000 + ${PROJECT_VERSION_MINOR} * 100 + 0${PROJECT_VERSION_PATCH}")
+# Included by the binary's module (which makes the files) and by the install rules (which only
+# need the names).
 set(PLINDO_SHELL_EXTENSION_FILES)
 foreach(format 43 45)
     set(out ${PLINDO_SHELL_EXTENSION_OUTPUT}/${format}/${PLINDO_SHELL_EXTENSION_UUID})
+    list(APPEND PLINDO_SHELL_EXTENSION_FILES ${out}/extension.js ${out}/metadata.json)
+    if(TARGET plindo_shell_extension)
+        continue()
+    endif()
     add_custom_command(
         OUTPUT ${out}/extension.js ${out}/metadata.json
         COMMAND ${CMAKE_COMMAND} -DFORMAT=${format} -DSOURCE=${PLINDO_SHELL_EXTENSION_SOURCE}
@@ -22,6 +28,7 @@ foreach(format 43 45)
             ${PLINDO_SHELL_EXTENSION_SOURCE}/metadata.json.in
             ${PLINDO_SHELL_EXTENSION_SOURCE}/make-extension.cmake
         VERBATIM)
-    list(APPEND PLINDO_SHELL_EXTENSION_FILES ${out}/extension.js ${out}/metadata.json)
 endforeach()
-add_custom_target(plindo_shell_extension ALL DEPENDS ${PLINDO_SHELL_EXTENSION_FILES})
+if(NOT TARGET plindo_shell_extension)
+    add_custom_target(plindo_shell_extension ALL DEPENDS ${PLINDO_SHELL_EXTENSION_FILES})
+endif()

@@ -210,6 +210,9 @@ var PlindoShell = class PlindoShell {
         const launcher = new Gio.SubprocessLauncher({flags: Gio.SubprocessFlags.NONE});
         launcher.setenv('QT_QPA_PLATFORM', 'wayland', true);
         launcher.setenv('QT_WAYLAND_DISABLE_WINDOWDECORATION', '1', true);
+        // The Shell sends no frame callbacks to a window nobody sees, and only its clones are
+        // seen: without this Qt would take the window for hidden and stop drawing it.
+        launcher.setenv('QT_WAYLAND_FRAME_CALLBACK_TIMEOUT', '0', true);
         const argv = [program, '--desktop-renderer'];
         try {
             if (Meta.WaylandClient.new_subprocess) {

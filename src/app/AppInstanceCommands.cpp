@@ -39,6 +39,10 @@ QCoro::Task<Result<QString>> AppInstanceCommands::apply(QUrl desktop, QUrl lock)
     }
     QCoro::Task<Result<QString>> applying = pair_.applyAndArm(desktop, lock, true);
     Result<QString> result = co_await applying;
+    // Applied, but not whole: say what the session leaves undone (a desktop that waits for the
+    // Shell's extension, a locker that shows no picture).
+    if (const QString notice = notice_ ? notice_() : QString(); result && !notice.isEmpty())
+        co_return result.value() + QLatin1Char('\n') + notice;
     co_return result;
 }
 
@@ -50,10 +54,13 @@ QJsonObject AppInstanceCommands::status() const {
         displays.append(QJsonObject{{"display", qint64(*display.number)},
                                     {"wallpaper", pathOf(pictures_.desktopImageUrl(display))}});
     }
-    return QJsonObject{{"desktop", pathOf(pair_.savedDesktopURL())},
+    QJsonObject status{{"desktop", pathOf(pair_.savedDesktopURL())},
                        {"lock", pathOf(pair_.savedLoginURL())},
                        {"paused", pair_.isPaused()},
                        {"displays", displays}};
+    if (const QString notice = notice_ ? notice_() : QString(); !notice.isEmpty())
+        status.insert(QStringLiteral("notice"), notice);
+    return status;
 }
 
 } // namespace plindo

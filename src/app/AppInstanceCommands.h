@@ -21,6 +21,9 @@ public:
     QJsonObject status() const override;
     void quit() override { quit_(); }
     void showWindow() override { showWindow_(); }
+    // What the status line says about the session (why the pair is not kept whole); `status`
+    // carries it as "notice" while it is not empty, and an apply's message ends with it.
+    void setNotice(std::function<QString()> notice) { notice_ = std::move(notice); }
 
 private:
     PairBackend& pair_;
@@ -28,6 +31,7 @@ private:
     const DesktopPictures& pictures_;
     std::function<void()> quit_;
     std::function<void()> showWindow_;
+    std::function<QString()> notice_;
 };
 
 } // namespace plindo

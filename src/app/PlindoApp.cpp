@@ -653,6 +653,7 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
     p.commands =
         std::make_unique<AppInstanceCommands>(*p.menuPair, *p.screens, *p.desktopPictures,
                                               quitFromMenu, [&p] { p.menuBar->showMainWindow(); });
+    p.commands->setNotice([&p] { return p.sessionNotice; });
 }
 
 PlindoApp::~PlindoApp() = default;

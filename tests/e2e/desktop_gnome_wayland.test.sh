@@ -21,6 +21,8 @@ cp -r "$PLINDO_BINARY_DIR/dist/gnome-shell-extension/43/$UUID" "$XDG_DATA_HOME/g
 start_session_bus
 start_system_bus
 start_double display_manager DM_PID
+start_double logind LOGIND_PID
+export XDG_SESSION_ID=_31
 gsettings set org.gnome.shell enabled-extensions "['$UUID']"
 gsettings set org.gnome.shell disable-user-extensions false
 # No welcome tour, no animations to wait for.
@@ -117,9 +119,8 @@ clones=$(shell_value "(() => { let n = 0; const walk = a => { if (a.name === 'Pl
 [ "$clones" -ge 2 ] || fail "the overview's previews hold $clones desktop clones"
 shot overview
 keep "$WORK/overview.png" gnome-wayland-overview
-# The first monitor's workspace preview sits in the middle of its lower half; the desktop picture
-# is the most common colour there (the previews are framed and the ordinary window sits on top).
-red_in_preview() { convert "$WORK/overview.png" -crop 700x30+250+555 +repage -fuzz 4% -fill black +opaque 'rgb(200,40,40)' -format '%[fx:mean>0.05]' info: | grep -q 1; }
+# The second monitor's preview holds no window: the desktop picture fills most of it.
+red_in_preview() { convert "$WORK/overview.png" -crop 1024x500+1280+150 +repage -fuzz 4% -fill black +opaque 'rgb(200,40,40)' -format '%[fx:mean>0.3]' info: | grep -q 1; }
 red_in_preview || fail "the overview's workspace preview does not show the desktop picture"
 shell_eval "imports.ui.main.overview.hide()" >/dev/null
 wait_for 20 overview_gone || fail "the overview did not close"
@@ -155,7 +156,12 @@ gdbus call --session --dest org.gnome.ScreenSaver --object-path /org/gnome/Scree
     --method org.gnome.ScreenSaver.Lock >/dev/null
 locked() { [ "$(shell_value "imports.ui.main.screenShield.locked")" = "true" ]; }
 wait_for 20 locked || fail "the screen did not lock"
-lock_blue() { shot locked && mean_near "$WORK/locked.png" 400x200+440+60 "40,60,200" 40; }
+# The lock screen lowers a black curtain until someone moves the pointer.
+move_pointer() {
+    shell_eval "(() => { const C = imports.gi.Clutter; const d = C.get_default_backend().get_default_seat().create_virtual_device(C.InputDeviceType.POINTER_DEVICE);
+        const t = global.get_current_time() * 1000; d.notify_absolute_motion(t, 600, 500); d.notify_absolute_motion(t + 1000, 640, 520); return true; })()" >/dev/null
+}
+lock_blue() { move_pointer && shot locked && mean_near "$WORK/locked.png" 400x200+440+60 "40,60,200" 40; }
 wait_for 20 lock_blue || fail "the lock screen does not show the lock picture"
 keep "$WORK/locked.png" gnome-wayland-locked
 shell_eval "imports.ui.main.screenShield.deactivate(false)" >/dev/null

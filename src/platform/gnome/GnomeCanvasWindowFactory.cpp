@@ -40,16 +40,17 @@ private:
 
 GnomeCanvasWindowFactory::GnomeCanvasWindowFactory(GnomeShellService& service,
                                                    std::function<Choice()> shownChoice)
-    : service_(service), shown_(std::make_shared<Shown>()), shownChoice_(std::move(shownChoice)) {}
+    : service_(service), shown_(std::make_shared<Shown>()), shownChoice_(std::move(shownChoice)),
+      alive_(std::make_shared<bool>(true)) {}
 
 GnomeCanvasWindowFactory::~GnomeCanvasWindowFactory() = default;
 
 std::unique_ptr<CanvasWindow>
 GnomeCanvasWindowFactory::window(std::unique_ptr<CanvasWindow> place) {
     QPointer<GnomeShellService> service(&service_);
-    std::weak_ptr<Shown> alive = shown_;
-    return std::make_unique<Window>(std::move(place), shown_, [this, service, alive] {
-        if (service && alive.lock())
+    std::weak_ptr<bool> factory = alive_;
+    return std::make_unique<Window>(std::move(place), shown_, [this, service, factory] {
+        if (service && factory.lock())
             announce(shownChoice_());
     });
 }

@@ -48,6 +48,8 @@ private:
     // Shared with the windows, which may outlive the factory by a moment at quit.
     std::shared_ptr<Shown> shown_;
     std::function<Choice()> shownChoice_;
+    // Windows announce only while the factory lives.
+    std::shared_ptr<bool> alive_;
 };
 
 } // namespace plindo::gnome
