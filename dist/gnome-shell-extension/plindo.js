@@ -4,6 +4,8 @@
 // sight and out of every window list, and shows a clone of each as the background of its monitor
 // and in the overview's workspace previews. It also gives Plindo a menu in the top bar, since
 // GNOME has no tray, and tells the renderer which monitors nobody can see so a movie pauses.
+// Under X11 Plindo draws its own desktop windows; there the extension only shows them in the
+// overview's previews (the running app's windows titled "PlindoCanvas") and gives the menu.
 //
 // This body is shared by both formats the build makes: GNOME 43/44 (imports.*, init()) and 45+
 // (ES modules). The build puts the imports before it and the entry point after it; they provide
@@ -96,6 +98,8 @@ class RendererWindow {
 var PlindoShell = class PlindoShell {
     enable() {
         this._enabled = true;
+        this._x11 = !Meta.is_wayland_compositor();
+        this._appPid = 0;
         this._windows = new Map(); // Meta.Window -> RendererWindow
         this._signals = [];
         this._restarts = [];
@@ -188,13 +192,24 @@ var PlindoShell = class PlindoShell {
             }
             this._appOwner = owner;
             this._restarts = [];
-            this._startRenderer();
             this._addMenu();
+            if (!this._x11) {
+                this._startRenderer();
+                return;
+            }
+            busCredential('GetConnectionUnixProcessID', owner, pid => {
+                if (this._appOwner !== owner)
+                    return;
+                this._appPid = pid ?? 0;
+                for (const window of global.display.list_all_windows())
+                    this._adopt(window);
+            });
         });
     }
 
     _appVanished() {
         this._appOwner = null;
+        this._appPid = 0;
         this._removeMenu();
         this._stopRenderer();
     }
@@ -282,13 +297,37 @@ var PlindoShell = class PlindoShell {
     }
 
     _owns(window) {
+        if (this._x11)
+            return this._appPid > 0 && window.get_pid() === this._appPid &&
+                window.get_title() === 'PlindoCanvas';
         return this._client !== null && this._client !== undefined && this._client.owns_window(window);
+    }
+
+    // The app's own desktop window under X11: drawn by itself, shown in the overview by a clone.
+    _adoptX11(window) {
+        const renderer = new RendererWindow(window, window.get_monitor());
+        this._windows.set(window, renderer);
+        const place = () => {
+            renderer.destroyClones();
+            renderer.monitorIndex = window.get_monitor();
+            this._fillOverview();
+        };
+        window.connect('position-changed', place);
+        window.connect('unmanaged', () => {
+            renderer.destroy();
+            this._windows.delete(window);
+        });
+        place();
     }
 
     // A renderer window: out of every list, on every workspace, never seen itself (its clones are).
     _adopt(window) {
         if (!this._owns(window) || this._windows.has(window))
             return;
+        if (this._x11) {
+            this._adoptX11(window);
+            return;
+        }
         this._client.hide_from_window_list(window);
         const renderer = new RendererWindow(window, -1);
         this._windows.set(window, renderer);
@@ -408,7 +447,7 @@ var PlindoShell = class PlindoShell {
     // The renderer windows stay below every other window: though never drawn themselves, an
     // opaque window hides what is below it from the Shell's painting.
     _lowerRenderers() {
-        if (this._windows.size === 0)
+        if (this._x11 || this._windows.size === 0)
             return;
         const stack = global.display.sort_windows_by_stacking(global.display.list_all_windows());
         const lowest = stack.findIndex(w => !this._windows.has(w));
@@ -419,8 +458,16 @@ var PlindoShell = class PlindoShell {
     }
 
     _placeAll() {
-        for (const renderer of this._windows.values())
-            this._place(renderer);
+        for (const renderer of this._windows.values()) {
+            if (this._x11) {
+                renderer.destroyClones();
+                renderer.monitorIndex = renderer.window.get_monitor();
+            } else {
+                this._place(renderer);
+            }
+        }
+        if (this._x11)
+            this._fillOverview();
         this._updateVisibility();
     }
 

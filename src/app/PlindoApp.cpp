@@ -318,6 +318,8 @@ struct PlindoApp::Parts {
                 pictures = std::make_unique<GSettingsDesktopPictures>(*session.kind);
                 break;
             }
+            if (session.kind == DesktopKind::gnome)
+                serveGnomeShell();
             if (gnomeWayland)
                 buildGnomeShell(*xdg);
             if (!canvasWindows)
@@ -366,14 +368,17 @@ struct PlindoApp::Parts {
         fillPlatform();
     }
 
-    // GNOME Shell on Wayland: the system wallpaper in GSettings as on X11, the desktop drawn by the
-    // renderer Plindo's Shell extension starts.
-    void buildGnomeShell(const desktop::DesktopPaths& xdg) {
-        const QDBusConnection bus = QDBusConnection::sessionBus();
-        shellService = std::make_unique<gnome::GnomeShellService>(bus);
+    // GNOME Shell (Wayland or X11): Plindo's extension gives the menu a place in the top bar.
+    void serveGnomeShell() {
+        shellService = std::make_unique<gnome::GnomeShellService>(QDBusConnection::sessionBus());
         if (const Result<void> published = shellService->publish(); !published)
             std::fprintf(stderr, "Plindo: %s\n",
                          qPrintable(published.error().localizedDescription()));
+    }
+
+    // GNOME Shell on Wayland: the system wallpaper in GSettings as on X11, the desktop drawn by the
+    // renderer Plindo's Shell extension starts.
+    void buildGnomeShell(const desktop::DesktopPaths& xdg) {
         canvasWindows = std::make_unique<gnome::GnomeCanvasWindowFactory>(
             *shellService, [this]() -> gnome::GnomeCanvasWindowFactory::Choice {
                 const std::optional<DesktopSource>& shown = switcher->canvas().content();
@@ -381,7 +386,7 @@ struct PlindoApp::Parts {
                     return {};
                 return {shown->url(), shown->isVideo()};
             });
-        shellExtension = std::make_unique<gnome::ShellExtension>(bus);
+        shellExtension = std::make_unique<gnome::ShellExtension>(QDBusConnection::sessionBus());
         gnome::ShellExtension::installIfMissing(xdg.applicationSupportDirectory(), shareRoots,
                                                 shellExtension->shellMajor());
         shellExtension->refresh();

@@ -55,12 +55,14 @@ shot() {
 }
 # Whether a fresh screenshot $1 has colour $4 at ($2, $3).
 shot_pixel_is() { shot "$1" && [ "$(pixel_at "$WORK/$1.png" "$2" "$3")" = "$4" ]; }
-# Whether the mean colour of the region $2 (WxH+X+Y) of image $1 is within $4 of "r,g,b" $3.
+# Whether the mean colour of the region $2 (WxH+X+Y) of image $1, scaled to the brightness of
+# "r,g,b" $3 (the lock screen dims its picture), is within $4 of it.
 mean_near() {
     local mean
-    mean=$(convert "$1" -crop "$2" +repage -resize '1x1!' -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:)
+    mean=$(convert "$1" -crop "$2" +repage -resize '1x1!' -format '%[fx:255*r] %[fx:255*g] %[fx:255*b]' info:)
     awk -v m="$mean" -v c="$3" -v d="$4" 'BEGIN { split(m, a, " "); split(c, b, ",");
-        for (i = 1; i <= 3; i++) { x = a[i] - b[i]; if (x < -d || x > d) exit 1 } }'
+        sa = a[1] + a[2] + a[3]; sb = b[1] + b[2] + b[3]; if (sa < 1) exit 1;
+        for (i = 1; i <= 3; i++) { x = a[i] * sb / sa - b[i]; if (x < -d || x > d) exit 1 } }'
 }
 extension_state() { shell_value "imports.ui.main.extensionManager.lookup('$UUID')?.state ?? -1"; }
 extension_on() { [ "$(extension_state)" = "1" ]; }
@@ -179,9 +181,15 @@ no_renderer() { [ "$(shell_value "$renderer_titles")" = '""' ]; }
 wait_for 20 no_renderer || fail "the renderer windows stayed after the extension went off"
 out=$(plindo apply --desktop "$WORK/lock.png" --lock "$WORK/desk.png") || fail "apply without the extension failed: $out"
 [ "$(setting picture-uri)" = "'file://$WORK/desk.png'" ] || fail "without the extension the lock side was not set: $(setting picture-uri)"
-plindo >/dev/null 2>&1 || true # brings the window forward
-status_line() { shot window && mean_near "$WORK/window.png" 1280x720+0+0 "0,0,0" 255; }
-wait_for 10 status_line || true
+plindo >/dev/null 2>&1 || true # shows the window
+# GNOME on Wayland does not let a window raise itself; the Shell brings it forward, as a click
+# on it would.
+window_front() {
+    [ "$(shell_value "(() => { const w = global.display.list_all_windows().find(w => w.get_title() === 'Plindo');
+        if (!w) return false; w.activate(global.get_current_time()); return global.display.focus_window === w; })()")" = "true" ]
+}
+wait_for 20 window_front || fail "the window did not come forward"
+shot window
 keep "$WORK/window.png" gnome-wayland-no-extension
 gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
     --method org.gnome.Shell.Extensions.EnableExtension "$UUID" >/dev/null
