@@ -54,8 +54,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Plindo sets the system wallpaper, which the lock screen shows, to one
 picture and draws another picture or a looping video on the desktop above
 it. It runs in the panel's tray, keeps the pair applied and gives the
-desktop back at quit. It works with GNOME, Cinnamon, MATE and XFCE on X11
-and with any EWMH window manager.")
+desktop back at quit. It works with GNOME, Cinnamon, MATE and XFCE on X11,
+with any EWMH window manager, and with GNOME on Wayland through its GNOME
+Shell extension.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -29,7 +29,10 @@ gsettings set org.gnome.shell disable-user-extensions false
 gsettings set org.gnome.shell welcome-dialog-last-shown-version '999'
 gsettings set org.gnome.desktop.interface enable-animations false
 
-PLINDO_RENDERER="$APP" run_bg gnome-shell gnome-shell --headless --wayland --no-x11 --unsafe-mode \
+FRAMES="$WORK/frames.log"
+: >"$FRAMES"
+# The renderer the extension starts inherits the Shell's environment: it logs its frames there.
+PLINDO_FRAME_LOG="$FRAMES" PLINDO_RENDERER="$APP" run_bg gnome-shell gnome-shell --headless --wayland --no-x11 --unsafe-mode \
     --virtual-monitor 1280x720 --virtual-monitor 1024x768 --wayland-display="$WL"
 SHELL_PID=${X_PIDS[-1]}
 export WAYLAND_DISPLAY=$WL QT_QPA_PLATFORM=wayland GDK_BACKEND=wayland
@@ -169,6 +172,36 @@ keep "$WORK/locked.png" gnome-wayland-locked
 shell_eval "imports.ui.main.screenShield.deactivate(false)" >/dev/null
 unlocked() { [ "$(shell_value "imports.ui.main.screenShield.locked")" = "false" ]; }
 wait_for 20 unlocked || fail "the screen did not unlock"
+
+# A movie plays on the desktop, and its decoder pauses while fullscreen windows cover both
+# monitors (and goes on once they are gone).
+ffmpeg -v error -f lavfi -i testsrc2=size=640x360:rate=30 -t 4 -pix_fmt yuv420p "$WORK/clip.mp4"
+out=$(plindo apply --desktop "$WORK/clip.mp4" --lock "$WORK/lock.png") || fail "movie apply failed: $out"
+second_monitor() { convert "$WORK/$1.png" -crop 1024x700+1280+60 +repage "$WORK/$1-m2.png"; }
+not_red() { shot movie1 && second_monitor movie1 && [ "$(pixel_at "$WORK/movie1.png" 2200 700)" != "200,40,40" ]; }
+wait_for 30 not_red || fail "the movie does not replace the picture"
+moved() {
+    shot movie2 && second_monitor movie2 &&
+        [ "$(compare -metric AE "$WORK/movie1-m2.png" "$WORK/movie2-m2.png" null: 2>&1 || true)" -gt 1000 ]
+}
+wait_for 20 moved || fail "the movie desktop does not change between two screenshots"
+keep "$WORK/movie2.png" gnome-wayland-movie
+lines() { wc -l <"$FRAMES"; }
+logged_after() { tail -n +"$(($1 + 1))" "$FRAMES" | grep -q "$2"; }
+mark=$(lines)
+run_bg cover0 /usr/bin/python3 "$PLINDO_SOURCE_DIR/tests/support/ordinary_window.py" Cover0 0,160,0 300 200
+run_bg cover1 /usr/bin/python3 "$PLINDO_SOURCE_DIR/tests/support/ordinary_window.py" Cover1 0,160,0 300 200
+covers_up() { [ "$(shell_value "global.display.list_all_windows().filter(w => w.get_title()?.startsWith('Cover')).length")" = "2" ]; }
+wait_for 20 covers_up || fail "the covering windows did not open"
+shell_eval "global.display.list_all_windows().filter(w => w.get_title()?.startsWith('Cover')).forEach(w => {
+    w.move_to_monitor(Number(w.get_title().slice(5))); w.make_fullscreen(); }); true" >/dev/null
+wait_for 20 logged_after "$mark" "^decoder paused" || fail "the decoder did not pause under fullscreen windows"
+covered() { shot_pixel_is covered 640 400 "0,160,0" && [ "$(pixel_at "$WORK/covered.png" 1800 400)" = "0,160,0" ]; }
+wait_for 20 covered || fail "the fullscreen windows do not cover both monitors"
+keep "$WORK/covered.png" gnome-wayland-covered
+mark=$(lines)
+kill "${X_PIDS[-1]}" "${X_PIDS[-2]}"
+wait_for 20 logged_after "$mark" "^decoder resumed" || fail "the decoder did not resume once uncovered"
 
 # The extension off: the status line and `plindo status` say what to do; an apply still sets the
 # lock side.
