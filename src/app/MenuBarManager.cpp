@@ -123,7 +123,7 @@ void MenuBarManager::addStatusItemIfTrayAvailable() {
 }
 
 bool MenuBarManager::hasStatusItem() const {
-    return statusItem_ && statusItem_->isVisible();
+    return (statusItem_ && statusItem_->isVisible()) || (menuElsewhere_ && menuElsewhere_());
 }
 
 StatusMenu::State MenuBarManager::menuState() const {

@@ -40,7 +40,11 @@ public:
     // system tray on the desktop nothing is shown, and the main window is never hidden away, so it
     // stays reachable from the taskbar, until the platform's tray watch reports a tray.
     void install();
+    // Whether the status item, or a menu drawn elsewhere that stands in for it, is on screen.
     bool hasStatusItem() const;
+    // A menu another process draws with this menu's items (GNOME Shell's top bar); while
+    // `shown` says it is there, closing the window hides it as with a status item.
+    void setMenuElsewhere(std::function<bool()> shown) { menuElsewhere_ = std::move(shown); }
     // The menu's current state as the next opening would show it.
     StatusMenu::State menuState() const;
     QMenu* menu() const { return menu_.get(); }
@@ -79,6 +83,7 @@ private:
     PairBackend* pair_ = nullptr;
     ImageLoading* images_ = nullptr;
     LoginItemManager* loginItems_ = nullptr;
+    std::function<bool()> menuElsewhere_;
 };
 
 } // namespace plindo

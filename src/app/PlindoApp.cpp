@@ -242,6 +242,10 @@ struct PlindoApp::Parts {
         shell = std::make_unique<AppShellServices>(*loginItemManager, *dockIcon, *menuBar);
         menuPair = std::make_unique<SwitcherPairBackend>(*switcher);
         menuBar->setMenuSources(menuPair.get(), &images, loginItemManager.get());
+        if (shellExtension)
+            menuBar->setMenuElsewhere([this] {
+                return shellExtension->state() == gnome::ShellExtension::State::enabled;
+            });
         if (shellService)
             shellService->setMenu({[this] { return shellMenuItems(); },
                                    [this](const QString& name) {
@@ -370,10 +374,13 @@ struct PlindoApp::Parts {
 
     // GNOME Shell (Wayland or X11): Plindo's extension gives the menu a place in the top bar.
     void serveGnomeShell() {
-        shellService = std::make_unique<gnome::GnomeShellService>(QDBusConnection::sessionBus());
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        shellService = std::make_unique<gnome::GnomeShellService>(bus);
         if (const Result<void> published = shellService->publish(); !published)
             std::fprintf(stderr, "Plindo: %s\n",
                          qPrintable(published.error().localizedDescription()));
+        shellExtension = std::make_unique<gnome::ShellExtension>(bus);
+        shellExtension->refresh();
     }
 
     // GNOME Shell on Wayland: the system wallpaper in GSettings as on X11, the desktop drawn by the
@@ -386,10 +393,9 @@ struct PlindoApp::Parts {
                     return {};
                 return {shown->url(), shown->isVideo()};
             });
-        shellExtension = std::make_unique<gnome::ShellExtension>(QDBusConnection::sessionBus());
+        shellDrawsDesktop = true;
         gnome::ShellExtension::installIfMissing(xdg.applicationSupportDirectory(), shareRoots,
                                                 shellExtension->shellMajor());
-        shellExtension->refresh();
     }
 
     // The status item's menu for the Shell's top bar: one line per item, every item shown.
@@ -486,7 +492,7 @@ struct PlindoApp::Parts {
     // start after Plindo.
     void refreshSessionNotice() {
         QString notice = hostNotice;
-        if (notice.isEmpty() && shellExtension)
+        if (notice.isEmpty() && shellDrawsDesktop)
             notice = shellExtension->notice();
         if (notice.isEmpty() && lockers)
             if (const QString locker = lockers->withoutWallpaper(); !locker.isEmpty())
@@ -529,6 +535,8 @@ struct PlindoApp::Parts {
     // GNOME Shell's parts on Wayland; empty elsewhere.
     std::unique_ptr<gnome::GnomeShellService> shellService;
     std::unique_ptr<gnome::ShellExtension> shellExtension;
+    // Whether the desktop is drawn by the Shell's extension (GNOME on Wayland).
+    bool shellDrawsDesktop = false;
     // KDE Plasma's parts; empty elsewhere.
     std::unique_ptr<desktop::PlasmaShell> plasmaShell;
     std::unique_ptr<desktop::KScreenLockerConfig> plasmaLocker;

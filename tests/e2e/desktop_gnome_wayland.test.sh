@@ -227,6 +227,10 @@ keep "$WORK/window.png" gnome-wayland-no-extension
 gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
     --method org.gnome.Shell.Extensions.EnableExtension "$UUID" >/dev/null
 wait_for 30 two_windows || fail "the renderer did not come back with the extension"
+# With the top-bar menu, closing the window hides it, as with a status item (not minimised).
+shell_eval "global.display.list_all_windows().find(w => w.get_title() === 'Plindo')?.delete(global.get_current_time()); true" >/dev/null
+window_gone() { [ "$(shell_value "global.display.list_all_windows().some(w => w.get_title() === 'Plindo')")" = "false" ]; }
+wait_for 20 window_gone || fail "closing the window did not hide it: $(shell_value "global.display.list_all_windows().map(w => w.get_title() + ':' + w.minimized).join('|')")"
 
 # Quit: the renderer and every clone go, and the desktop picture stays as the background.
 quit_desktop_app
