@@ -2,6 +2,7 @@
 
 #include "app/PlindoWindowDelegate.h"
 #include "app/StatusMenu.h"
+#include "platform/OutsideMenu.h"
 #include "platform/Platform.h"
 
 #include <QObject>
@@ -40,11 +41,9 @@ public:
     // system tray on the desktop nothing is shown, and the main window is never hidden away, so it
     // stays reachable from the taskbar, until the platform's tray watch reports a tray.
     void install();
-    // Whether the status item, or a menu drawn elsewhere that stands in for it, is on screen.
+    // Whether the status item, or the platform's outside menu that stands in for it (with the same
+    // items, in one line each), is on screen: closing the window then hides it.
     bool hasStatusItem() const;
-    // A menu another process draws with this menu's items (GNOME Shell's top bar); while
-    // `shown` says it is there, closing the window hides it as with a status item.
-    void setMenuElsewhere(std::function<bool()> shown) { menuElsewhere_ = std::move(shown); }
     // The menu's current state as the next opening would show it.
     StatusMenu::State menuState() const;
     QMenu* menu() const { return menu_.get(); }
@@ -52,8 +51,6 @@ public:
     void showMainWindow();
     void hideMainWindowQuietly();
     void reassertMainWindowIfVisible();
-    // What choosing the menu's item for `action` does, from wherever the menu is drawn.
-    void perform(StatusMenu::Action action);
 
     // A window that is not a panel, popup or tool window and is not a desktop canvas window.
     static bool isContentWindow(const QWindow* window);
@@ -71,6 +68,9 @@ signals:
 private:
     void addStatusItemIfTrayAvailable();
     void rebuildMenu();
+    void perform(StatusMenu::Action action);
+    // The items of the menu another program draws.
+    QList<OutsideMenuItem> outsideItems() const;
     void setAccessory();
     void adopt(QWindow* window);
 
@@ -83,7 +83,6 @@ private:
     PairBackend* pair_ = nullptr;
     ImageLoading* images_ = nullptr;
     LoginItemManager* loginItems_ = nullptr;
-    std::function<bool()> menuElsewhere_;
 };
 
 } // namespace plindo

@@ -173,6 +173,7 @@ struct PlindoApp::Parts {
         platform.notifications = &notifications;
         platform.taskbar = &taskbar;
         platform.systemTray = &systemTray;
+        platform.outsideMenu = shellService.get();
         platform.visibility = visibility.get();
 
         if (root)
@@ -242,16 +243,6 @@ struct PlindoApp::Parts {
         shell = std::make_unique<AppShellServices>(*loginItemManager, *dockIcon, *menuBar);
         menuPair = std::make_unique<SwitcherPairBackend>(*switcher);
         menuBar->setMenuSources(menuPair.get(), &images, loginItemManager.get());
-        if (shellExtension)
-            menuBar->setMenuElsewhere([this] {
-                return shellExtension->state() == gnome::ShellExtension::State::enabled;
-            });
-        if (shellService)
-            shellService->setMenu({[this] { return shellMenuItems(); },
-                                   [this](const QString& name) {
-                                       if (const auto action = StatusMenu::actionNamed(name))
-                                           menuBar->perform(*action);
-                                   }});
     }
 
     // The stand-in for macOS under PLINDO_HOST_ROOT (tests, `make run`).
@@ -381,6 +372,9 @@ struct PlindoApp::Parts {
                          qPrintable(published.error().localizedDescription()));
         shellExtension = std::make_unique<gnome::ShellExtension>(bus);
         shellExtension->refresh();
+        shellService->setShownWhen([extension = shellExtension.get()] {
+            return extension->state() == gnome::ShellExtension::State::enabled;
+        });
     }
 
     // GNOME Shell on Wayland: the system wallpaper in GSettings as on X11, the desktop drawn by the
@@ -396,18 +390,6 @@ struct PlindoApp::Parts {
         shellDrawsDesktop = true;
         gnome::ShellExtension::installIfMissing(xdg.applicationSupportDirectory(), shareRoots,
                                                 shellExtension->shellMajor());
-    }
-
-    // The status item's menu for the Shell's top bar: one line per item, every item shown.
-    QList<gnome::ShellMenuEntry> shellMenuItems() const {
-        StatusMenu::State state = menuBar->menuState();
-        state.supportsSubtitles = false;
-        state.supportsAlternates = false;
-        QList<gnome::ShellMenuEntry> entries;
-        for (const StatusMenu::Item& item : StatusMenu::build(state, nullptr))
-            entries.append({StatusMenu::actionName(item.action), item.title, item.separator,
-                            item.enabled, item.checkable, item.checked});
-        return entries;
     }
 
     // KDE Plasma: the locker's wallpaper is the system wallpaper, Plasma's desktop containments

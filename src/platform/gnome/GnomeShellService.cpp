@@ -8,7 +8,7 @@
 namespace plindo::gnome {
 
 GnomeShellService::GnomeShellService(QDBusConnection bus, QObject* parent)
-    : QObject(parent), bus_(std::move(bus)) {
+    : OutsideMenu(parent), bus_(std::move(bus)) {
     ShellMenuEntry::registerType();
 }
 
@@ -63,18 +63,18 @@ QString GnomeShellService::Desktop(bool& video) {
     return desktop_.toString();
 }
 
-QList<ShellMenuEntry> GnomeShellService::MenuItems() {
-    if (!callerIsThisUser() || !menu_.items)
+QList<OutsideMenuItem> GnomeShellService::MenuItems() {
+    if (!callerIsThisUser() || !items_)
         return {};
-    return menu_.items();
+    return items_();
 }
 
 void GnomeShellService::Activate(const QString& action) {
-    if (!callerIsThisUser() || !menu_.activate)
+    if (!callerIsThisUser())
         return;
     // After the reply: an action may end the app (Quit) or open a window.
     QMetaObject::invokeMethod(
-        this, [this, action] { menu_.activate(action); }, Qt::QueuedConnection);
+        this, [this, action] { emit activated(action); }, Qt::QueuedConnection);
 }
 
 } // namespace plindo::gnome

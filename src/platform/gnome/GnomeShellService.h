@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/OutsideMenu.h"
 #include "platform/Result.h"
 #include "platform/gnome/ShellMenuEntry.h"
 
@@ -15,23 +16,22 @@ namespace plindo::gnome {
 // starts, as `com.plindo.Plindo1` at /com/plindo/Plindo under the name com.plindo.Plindo: the
 // desktop choice (a file URL and whether it is a movie, an empty URL while nothing is to be
 // drawn) with a signal at each change, and the status item's menu (its items, and the choice of
-// one). Every call is answered only for a caller of this user; others get AccessDenied. Main
-// thread.
-class GnomeShellService : public QObject, protected QDBusContext {
+// one), which the extension draws in the top bar while `shownWhen` says so. Every call is
+// answered only for a caller of this user; others get AccessDenied. Main thread.
+class GnomeShellService : public OutsideMenu, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.plindo.Plindo1")
 public:
-    struct Menu {
-        std::function<QList<ShellMenuEntry>()> items;
-        std::function<void(const QString& action)> activate;
-    };
-
     explicit GnomeShellService(QDBusConnection bus, QObject* parent = nullptr);
     ~GnomeShellService() override;
 
     // Takes the name and serves the object; an error when another process holds the name.
     Result<void> publish();
-    void setMenu(Menu menu) { menu_ = std::move(menu); }
+    void setItems(std::function<QList<OutsideMenuItem>()> items) override {
+        items_ = std::move(items);
+    }
+    bool isShown() const override { return shownWhen_ && shownWhen_(); }
+    void setShownWhen(std::function<bool()> shown) { shownWhen_ = std::move(shown); }
     // Announces the desktop choice when it differs from the one announced last.
     void setDesktop(const QUrl& url, bool video);
     const QUrl& desktop() const { return desktop_; }
@@ -39,7 +39,7 @@ public:
 
 public slots:
     Q_SCRIPTABLE QString Desktop(bool& video);
-    Q_SCRIPTABLE QList<plindo::gnome::ShellMenuEntry> MenuItems();
+    Q_SCRIPTABLE QList<plindo::OutsideMenuItem> MenuItems();
     Q_SCRIPTABLE void Activate(const QString& action);
 
 signals:
@@ -52,7 +52,8 @@ private:
 
     QDBusConnection bus_;
     bool published_ = false;
-    Menu menu_;
+    std::function<QList<OutsideMenuItem>()> items_;
+    std::function<bool()> shownWhen_;
     QUrl desktop_;
     bool video_ = false;
 };

@@ -5,24 +5,28 @@
 namespace plindo::gnome {
 
 void ShellMenuEntry::registerType() {
-    qDBusRegisterMetaType<ShellMenuEntry>();
-    qDBusRegisterMetaType<QList<ShellMenuEntry>>();
-}
-
-QDBusArgument& operator<<(QDBusArgument& argument, const ShellMenuEntry& entry) {
-    argument.beginStructure();
-    argument << entry.action << entry.title << entry.separator << entry.enabled << entry.checkable
-             << entry.checked;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, ShellMenuEntry& entry) {
-    argument.beginStructure();
-    argument >> entry.action >> entry.title >> entry.separator >> entry.enabled >>
-        entry.checkable >> entry.checked;
-    argument.endStructure();
-    return argument;
+    qDBusRegisterMetaType<OutsideMenuItem>();
+    qDBusRegisterMetaType<QList<OutsideMenuItem>>();
 }
 
 } // namespace plindo::gnome
+
+namespace plindo {
+
+QDBusArgument& operator<<(QDBusArgument& argument, const OutsideMenuItem& item) {
+    argument.beginStructure();
+    argument << item.action << item.title << item.separator << item.enabled << item.checkable
+             << item.checked;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, OutsideMenuItem& item) {
+    argument.beginStructure();
+    argument >> item.action >> item.title >> item.separator >> item.enabled >> item.checkable >>
+        item.checked;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace plindo

@@ -1,31 +1,24 @@
 #pragma once
 
+#include "platform/OutsideMenu.h"
+
 #include <QDBusArgument>
-#include <QList>
 #include <QMetaType>
-#include <QString>
 
 namespace plindo::gnome {
 
-// One item of the top-bar menu as it travels to the extension, `(ssbbbb)` on the bus: the action
-// the extension hands back when it is chosen, the title, and whether it is a separator, enabled,
-// a switch and switched on.
+// The top-bar menu's items travel to the extension as `a(ssbbbb)`: action, title, separator,
+// enabled, checkable, checked.
 struct ShellMenuEntry {
-    QString action;
-    QString title;
-    bool separator = false;
-    bool enabled = true;
-    bool checkable = false;
-    bool checked = false;
-
-    bool operator==(const ShellMenuEntry&) const = default;
-    // Makes the type known to QtDBus; call before the first use on a bus.
+    // Makes the item type known to QtDBus; call before the first use on a bus.
     static void registerType();
 };
 
-QDBusArgument& operator<<(QDBusArgument& argument, const ShellMenuEntry& entry);
-const QDBusArgument& operator>>(const QDBusArgument& argument, ShellMenuEntry& entry);
-
 } // namespace plindo::gnome
 
-Q_DECLARE_METATYPE(plindo::gnome::ShellMenuEntry)
+namespace plindo {
+QDBusArgument& operator<<(QDBusArgument& argument, const OutsideMenuItem& item);
+const QDBusArgument& operator>>(const QDBusArgument& argument, OutsideMenuItem& item);
+} // namespace plindo
+
+Q_DECLARE_METATYPE(plindo::OutsideMenuItem)
