@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "platform/desktop/DesktopHost.h"
+#include "platform/gnome/GnomeHost.h"
 #include "platform/plasma/PlasmaHost.h"
 #include "platform/standin/StandInHost.h"
 
@@ -24,6 +25,7 @@ struct HostChoice {
 constexpr HostChoice hosts[] = {
     {"stand-in", &host::StandInHost::accepts, &host::StandInHost::make},
     {"plasma", &desktop::PlasmaHost::accepts, &desktop::PlasmaHost::make},
+    {"gnome", &gnome::GnomeHost::accepts, &gnome::GnomeHost::make},
     {"x11 desktops", &desktop::DesktopHost::accepts, &desktop::DesktopHost::make},
 };
 

@@ -230,10 +230,13 @@ void generateDemoSystem(const QString& rootPath) {
     // The default picture: the aerial default of a new system, and the still every display shows
     // until someone chooses another, as on a new Mac.
     const QString defaultStill = desktop + QStringLiteral("/Sequoia Sunrise.jpg");
-    state.update([&](QJsonObject& s) {
+    const Result<QJsonObject> recorded = state.update([&](QJsonObject& s) {
         s.insert(QStringLiteral("defaultWallpaper"),
                  QUrl::fromLocalFile(defaultStill).toString(QUrl::FullyEncoded));
     });
+    if (!recorded)
+        qWarning("plindo-host: the default wallpaper was not recorded: %s",
+                 qPrintable(recorded.error().localizedDescription()));
     heic.add(
         landscape(kWidth, kHeight, 4242),
         paths.system(QStringLiteral("/System/Library/Wallpapers/.default/DefaultAerial.heic")));

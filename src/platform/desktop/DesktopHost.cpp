@@ -82,7 +82,10 @@ std::unique_ptr<Host> DesktopHost::make(const HostSession& session, HostNeeds ne
 }
 
 DesktopHost::DesktopHost(const HostSession& session, HostNeeds needs)
-    : session_(sessionOf(session)), needs_(std::move(needs)),
+    : DesktopHost(session, sessionOf(session), std::move(needs)) {}
+
+DesktopHost::DesktopHost(const HostSession& session, DesktopSession desktop, HostNeeds needs)
+    : session_(std::move(desktop)), needs_(std::move(needs)),
       clock_(std::make_unique<qt::SystemClock>()), scheduler_(std::make_unique<qt::QtScheduler>()),
       notifications_(std::make_unique<NotificationCenter>()),
       taskbar_(std::make_unique<x11::X11TaskbarEntries>()),
@@ -144,6 +147,10 @@ DesktopHost::DesktopHost(const HostSession& session, HostNeeds needs)
 }
 
 DesktopHost::~DesktopHost() = default;
+
+const qt::QtScreens* DesktopHost::qtScreens() const {
+    return screens_.get();
+}
 
 void DesktopHost::buildStore() {
     if (!session_.kind) {
