@@ -35,6 +35,16 @@ foreach(file ${PLINDO_PLASMA_PACKAGE_FILES})
 endforeach()
 install(FILES ${PLINDO_PLASMA_ROOT} DESTINATION ${plasma_package}/contents/ui)
 
+# The GNOME Shell extension, in the system's extensions folder, in the format of the GNOME the
+# package is for (Debian 12 has GNOME 43); the binary carries both formats for the user's folder.
+set(PLINDO_GNOME_SHELL_FORMAT 43 CACHE STRING
+    "The GNOME Shell extension format installed: 43 (GNOME 43 and 44) or 45 (GNOME 45 and later)")
+set_property(CACHE PLINDO_GNOME_SHELL_FORMAT PROPERTY STRINGS 43 45)
+include(${CMAKE_CURRENT_LIST_DIR}/PlindoShellExtension.cmake)
+install(DIRECTORY
+    ${PLINDO_SHELL_EXTENSION_OUTPUT}/${PLINDO_GNOME_SHELL_FORMAT}/${PLINDO_SHELL_EXTENSION_UUID}
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME plindo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -45,8 +55,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 picture and draws another picture or a looping video on the desktop above
 it. It runs in the panel's tray, keeps the pair applied and gives the
 desktop back at quit. It works with GNOME, Cinnamon, MATE and XFCE on X11,
-with KDE Plasma (where a movie can also play on the lock screen), and with
-any other EWMH window manager through the root window's picture.")
+with KDE Plasma (where a movie can also play on the lock screen), with GNOME on
+Wayland through its GNOME Shell extension, and with any other EWMH window
+manager through the root window's picture.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -53,6 +53,10 @@ QCoro::Task<Result<QString>> AppInstanceCommands::apply(QUrl desktop, QUrl lock)
         loginSide = LoginSource::infer(lock);
     QCoro::Task<Result<QString>> applying = pair_.applyAndArm(desktopSide, loginSide, true);
     Result<QString> result = co_await applying;
+    // Applied, but not whole: say what the session leaves undone (a desktop that waits for the
+    // Shell's extension, a locker that shows no picture).
+    if (const QString notice = notice_ ? notice_() : QString(); result && !notice.isEmpty())
+        co_return result.value() + QLatin1Char('\n') + notice;
     co_return result;
 }
 
@@ -75,9 +79,12 @@ QJsonObject AppInstanceCommands::status() const {
     };
     const std::optional<QUrl> desktop = pair_.savedDesktopURL();
     const std::optional<QUrl> lock = pair_.savedLoginURL();
-    return QJsonObject{{"desktop", pathOf(desktop)}, {"desktopName", nameOf(desktop)},
+    QJsonObject status{{"desktop", pathOf(desktop)}, {"desktopName", nameOf(desktop)},
                        {"lock", pathOf(lock)},       {"lockName", nameOf(lock)},
                        {"paused", pair_.isPaused()}, {"displays", displays}};
+    if (const QString notice = notice_ ? notice_() : QString(); !notice.isEmpty())
+        status.insert(QStringLiteral("notice"), notice);
+    return status;
 }
 
 } // namespace plindo

@@ -26,6 +26,9 @@ public:
     }
     void quit() override { quit_(); }
     void showWindow() override { showWindow_(); }
+    // What the status line says about the session (why the pair is not kept whole); `status`
+    // carries it as "notice" while it is not empty, and an apply's message ends with it.
+    void setNotice(std::function<QString()> notice) { notice_ = std::move(notice); }
 
 private:
     PairControl& pair_;
@@ -34,6 +37,7 @@ private:
     std::function<void()> quit_;
     std::function<void()> showWindow_;
     std::function<std::optional<QString>(const QUrl&)> listedName_;
+    std::function<QString()> notice_;
 };
 
 } // namespace plindo

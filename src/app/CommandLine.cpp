@@ -54,6 +54,10 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
             result.command = Command::help;
             return result;
         }
+        if (name == QLatin1String("--desktop-renderer") && arguments.size() == 2) {
+            result.command = Command::renderDesktop;
+            return result;
+        }
         if (inlineValue && name != QLatin1String("--desktop") && name != QLatin1String("--lock"))
             return fail(QStringLiteral("%1 takes no value").arg(name));
 

@@ -12,7 +12,9 @@ namespace plindo {
 // it is a short-lived client of the running app: "apply --desktop FILE --lock FILE", "status" or
 // "quit". "--desktop" therefore names a session before a command and a file after "apply".
 struct CommandLine {
-    enum class Command { launch, apply, status, quit, version, help };
+    // `renderDesktop` ("--desktop-renderer") is the process a desktop shell starts to draw the
+    // desktop choice; it takes no other argument.
+    enum class Command { launch, apply, status, quit, version, help, renderDesktop };
 
     Command command = Command::launch;
     QString desktopFile; // apply: as typed, relative to the caller's folder

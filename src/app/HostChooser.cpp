@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "platform/desktop/DesktopHost.h"
+#include "platform/gnome/GnomeHost.h"
 #include "platform/plasma/PlasmaHost.h"
 #include "platform/standin/StandInHost.h"
 #include "platform/wlroots/WlrootsHost.h"
@@ -26,6 +27,7 @@ constexpr HostChoice hosts[] = {
     {"stand-in", &host::StandInHost::accepts, &host::StandInHost::make},
     {"plasma", &desktop::PlasmaHost::accepts, &desktop::PlasmaHost::make},
     {"sway", &wlroots::WlrootsHost::accepts, &wlroots::WlrootsHost::make},
+    {"gnome", &gnome::GnomeHost::accepts, &gnome::GnomeHost::make},
     {"x11 desktops", &desktop::DesktopHost::accepts, &desktop::DesktopHost::make},
 };
 

@@ -91,6 +91,13 @@ void MenuBarManager::install() {
     menu_->setStyle(style);
     connect(menu_.get(), &QMenu::aboutToShow, this, [this] { rebuildMenu(); });
     rebuildMenu();
+    if (platform_.outsideMenu) {
+        platform_.outsideMenu->setItems([this] { return outsideItems(); });
+        connect(platform_.outsideMenu, &OutsideMenu::activated, this, [this](const QString& name) {
+            if (const std::optional<StatusMenu::Action> action = StatusMenu::actionNamed(name))
+                perform(*action);
+        });
+    }
     // A panel may come up after Plindo (a login where the autostart applications start first, or a
     // panel restarted); the status item then appears in its tray, and closing the window hides it
     // from then on.
@@ -123,7 +130,8 @@ void MenuBarManager::addStatusItemIfTrayAvailable() {
 }
 
 bool MenuBarManager::hasStatusItem() const {
-    return statusItem_ && statusItem_->isVisible();
+    return (statusItem_ && statusItem_->isVisible()) ||
+           (platform_.outsideMenu && platform_.outsideMenu->isShown());
 }
 
 StatusMenu::State MenuBarManager::menuState() const {
@@ -167,6 +175,17 @@ void MenuBarManager::rebuildMenu() {
         const StatusMenu::Action kind = item.action;
         connect(action, &QAction::triggered, this, [this, kind] { perform(kind); });
     }
+}
+
+QList<OutsideMenuItem> MenuBarManager::outsideItems() const {
+    StatusMenu::State state = menuState();
+    state.supportsSubtitles = false;
+    state.supportsAlternates = false;
+    QList<OutsideMenuItem> items;
+    for (const StatusMenu::Item& item : StatusMenu::build(state, nullptr))
+        items.append({StatusMenu::actionName(item.action), item.title, item.separator, item.enabled,
+                      item.checkable, item.checked});
+    return items;
 }
 
 void MenuBarManager::perform(StatusMenu::Action action) {

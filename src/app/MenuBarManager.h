@@ -2,6 +2,7 @@
 
 #include "app/PlindoWindowDelegate.h"
 #include "app/StatusMenu.h"
+#include "platform/OutsideMenu.h"
 #include "platform/Platform.h"
 
 #include <QObject>
@@ -44,6 +45,8 @@ public:
     // system tray on the desktop nothing is shown, and the main window is never hidden away, so it
     // stays reachable from the taskbar, until the platform's tray watch reports a tray.
     void install();
+    // Whether the status item, or the platform's outside menu that stands in for it (with the same
+    // items, in one line each), is on screen: closing the window then hides it.
     bool hasStatusItem() const;
     // The menu's current state as the next opening would show it.
     StatusMenu::State menuState() const;
@@ -70,6 +73,8 @@ private:
     void addStatusItemIfTrayAvailable();
     void rebuildMenu();
     void perform(StatusMenu::Action action);
+    // The items of the menu another program draws.
+    QList<OutsideMenuItem> outsideItems() const;
     void setAccessory();
     void adopt(QWindow* window);
 

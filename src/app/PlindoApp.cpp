@@ -132,6 +132,12 @@ struct PlindoApp::Parts {
                     return;
                 }
         };
+        needs.canvasShows = [this]() -> HostNeeds::Shown {
+            const std::optional<DesktopSource>& shown = switcher->canvas().content();
+            if (!shown)
+                return {};
+            return {shown->url(), shown->isVideo()};
+        };
         needs.sweepPeriod = WallpaperSwitcher::sweepPeriod;
         needs.adoptionConfirmation = WallpaperSwitcher::adoptionConfirmation;
         return needs;
@@ -250,6 +256,8 @@ PlindoApp::PlindoApp(QApplication& application) : parts_(std::make_unique<Parts>
                                                        *p.platform.desktopPictures, quitFromMenu,
                                                        [&p] { p.menuBar->showMainWindow(); });
     p.commands->setListedNames(p.listedNames());
+    if (SessionNotice* notice = p.host->notice)
+        p.commands->setNotice([notice] { return notice->text(); });
 }
 
 PlindoApp::~PlindoApp() = default;

@@ -69,6 +69,31 @@ StatusMenu::displayName(const std::optional<QUrl>& url,
     return QFileInfo(url->path()).completeBaseName();
 }
 
+namespace {
+
+constexpr std::pair<StatusMenu::Action, const char*> actionNames[] = {
+    {StatusMenu::Action::openWindow, "open"},   {StatusMenu::Action::swapWallpapers, "swap"},
+    {StatusMenu::Action::refresh, "reapply"},   {StatusMenu::Action::browse, "browse"},
+    {StatusMenu::Action::togglePause, "pause"}, {StatusMenu::Action::toggleLoginItem, "login"},
+    {StatusMenu::Action::quit, "quit"},
+};
+
+} // namespace
+
+QString StatusMenu::actionName(Action action) {
+    for (const auto& [known, name] : actionNames)
+        if (known == action)
+            return QString::fromLatin1(name);
+    return {};
+}
+
+std::optional<StatusMenu::Action> StatusMenu::actionNamed(const QString& name) {
+    for (const auto& [known, text] : actionNames)
+        if (name == QLatin1String(text))
+            return known;
+    return std::nullopt;
+}
+
 QList<StatusMenu::Item> StatusMenu::build(const State& state, ImageLoading* images) {
     const bool canSwap = state.desktop && state.login && !state.paused;
     QList<Item> items;

@@ -74,6 +74,11 @@ public:
     static QString
     displayName(const std::optional<QUrl>& url,
                 const std::function<std::optional<QString>(const QUrl&)>& listedName = nullptr);
+
+    // A stable name for each action ("open", "swap", "reapply", "browse", "pause", "login",
+    // "quit"; empty for none), for a menu drawn by another process, and back.
+    static QString actionName(Action action);
+    static std::optional<Action> actionNamed(const QString& name);
 };
 
 } // namespace plindo

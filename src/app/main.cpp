@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/DesktopRenderer.h"
 #include "app/InstanceAddress.h"
 #include "app/InstanceClient.h"
 #include "app/InstanceLock.h"
@@ -7,6 +8,7 @@
 #include "app/PlindoApplication.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
 
@@ -51,6 +53,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const plindo::CommandLine early = plindo::CommandLine::parse(arguments);
+    if (early.command == plindo::CommandLine::Command::renderDesktop) {
+        QGuiApplication renderer(argc, argv);
+        nameApplication();
+        return plindo::DesktopRenderer::run();
+    }
     // A command decides at once, without a display; anything else may hold Qt's own options.
     if (early.command != plindo::CommandLine::Command::launch) {
         QCoreApplication core(argc, argv);

@@ -9,6 +9,7 @@ class DesktopPictures;
 class DisplayVisibility;
 class LoginItemService;
 class NotificationCenter;
+class OutsideMenu;
 class Paths;
 class Scheduler;
 class Screens;
@@ -42,6 +43,8 @@ struct Platform {
     DisplayVisibility* visibility = nullptr;
     // Tells when a system tray comes up later; without it the tray is looked for once, at start.
     SystemTrayWatch* systemTray = nullptr;
+    // The menu another program draws where there is no tray (GNOME Shell's top bar); may be null.
+    OutsideMenu* outsideMenu = nullptr;
 };
 
 } // namespace plindo

@@ -53,6 +53,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"plasma", {"--desktop", "plasma"}, Command::launch, {}, {}, "plasma", false, true},
         Case{"kde", {"--desktop=kde"}, Command::launch, {}, {}, "kde", false, true},
         Case{"sessionMissing", {"--desktop"}, Command::launch, {}, {}, {}, false, false},
+        // The process a desktop shell starts to draw the desktop: that argument alone.
+        Case{"renderer", {"--desktop-renderer"}, Command::renderDesktop, {}, {}, {}, false, true},
+        Case{"rendererAndMore",
+             {"--desktop-renderer", "status"},
+             Command::launch,
+             {},
+             {},
+             {},
+             false,
+             false},
         // After "apply", --desktop names a file, even one named like a session.
         Case{"apply",
              {"apply", "--desktop", "a.png", "--lock", "/b.heic"},

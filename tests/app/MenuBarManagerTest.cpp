@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -220,6 +221,55 @@ TEST_F(MenuBarManagerTest, ASheetCountsOnlyOnAVisibleWindow) {
         EXPECT_EQ(MenuBarManager::anyWindowHasSheet(), row.hasSheet)
             << row.visible << " " << row.sheet.toString().toStdString();
     }
+}
+
+// A menu another program draws (GNOME Shell's top bar), standing in for the status item.
+class FakeOutsideMenu : public OutsideMenu {
+public:
+    void setItems(std::function<QList<OutsideMenuItem>()> items) override {
+        items_ = std::move(items);
+    }
+    bool isShown() const override { return shown; }
+    QList<OutsideMenuItem> items() const { return items_ ? items_() : QList<OutsideMenuItem>(); }
+
+    bool shown = false;
+
+private:
+    std::function<QList<OutsideMenuItem>()> items_;
+};
+
+TEST(MenuBarManagerOutside, TheOutsideMenuGetsEveryItemInOneLineAndActsAsTheStatusItem) {
+    TestPlatform tp;
+    FakeOutsideMenu outside;
+    tp.platform.outsideMenu = &outside;
+    MenuBarManager manager{tp.platform, [] { return false; }};
+    FakePairBackend pair;
+    pair.savedDesktop = QUrl::fromLocalFile("/Pictures/Sunset.jpg");
+    pair.savedLogin = QUrl::fromLocalFile("/Pictures/Lake.jpg");
+    FakeImageLoader images;
+    LoginItemManager loginItems{tp.loginItems};
+    manager.setMenuSources(&pair, &images, &loginItems);
+    manager.install();
+
+    QStringList lines;
+    for (const OutsideMenuItem& item : outside.items())
+        lines << (item.separator ? QStringLiteral("—")
+                                 : item.title + QLatin1Char('=') + item.action);
+    EXPECT_EQ(lines,
+              (QStringList{"Desktop: Sunset=open", "Lock Screen: Lake=open", "—",
+                           "Swap Wallpapers=swap", "Reapply Wallpapers=reapply",
+                           "Browse Wallpapers…=browse", "—", "Pause Switching=pause",
+                           "Launch at Login=login", "—", "Open Plindo=open", "Quit Plindo=quit"}));
+
+    emit outside.activated(QStringLiteral("pause"));
+    EXPECT_TRUE(pair.paused);
+    EXPECT_TRUE(outside.items()[7].checked) << "the switch follows the state";
+    emit outside.activated(QStringLiteral("no such action"));
+    EXPECT_TRUE(pair.paused);
+
+    EXPECT_EQ(manager.hasStatusItem(), QSystemTrayIcon::isSystemTrayAvailable());
+    outside.shown = true;
+    EXPECT_TRUE(manager.hasStatusItem()) << "closing the window hides it while the menu is there";
 }
 
 } // namespace

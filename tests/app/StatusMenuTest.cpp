@@ -150,4 +150,16 @@ TEST(StatusIcon, TwoFramesOffsetDiagonally) {
     EXPECT_FALSE(inked(1, 3)) << "the lower left stays empty";
 }
 
+TEST(StatusMenu, EveryActionHasANameThatReadsBack) {
+    for (const Action action :
+         {Action::openWindow, Action::swapWallpapers, Action::refresh, Action::browse,
+          Action::togglePause, Action::toggleLoginItem, Action::quit}) {
+        const QString name = StatusMenu::actionName(action);
+        EXPECT_FALSE(name.isEmpty());
+        EXPECT_EQ(StatusMenu::actionNamed(name), action) << name.toStdString();
+    }
+    EXPECT_TRUE(StatusMenu::actionName(Action::none).isEmpty());
+    EXPECT_EQ(StatusMenu::actionNamed(QStringLiteral("rm -rf")), std::nullopt);
+}
+
 } // namespace

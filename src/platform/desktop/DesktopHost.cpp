@@ -83,7 +83,11 @@ std::unique_ptr<Host> DesktopHost::make(const HostSession& session, HostNeeds ne
 
 DesktopHost::DesktopHost(const HostSession& session, HostNeeds needs,
                          std::function<QString()> lockCommand)
-    : session_(sessionOf(session)), needs_(std::move(needs)),
+    : DesktopHost(session, sessionOf(session), std::move(needs), std::move(lockCommand)) {}
+
+DesktopHost::DesktopHost(const HostSession& session, DesktopSession desktop, HostNeeds needs,
+                         std::function<QString()> lockCommand)
+    : session_(std::move(desktop)), needs_(std::move(needs)),
       clock_(std::make_unique<qt::SystemClock>()), scheduler_(std::make_unique<qt::QtScheduler>()),
       notifications_(std::make_unique<NotificationCenter>()),
       taskbar_(std::make_unique<x11::X11TaskbarEntries>()),
@@ -146,6 +150,10 @@ DesktopHost::DesktopHost(const HostSession& session, HostNeeds needs,
 }
 
 DesktopHost::~DesktopHost() = default;
+
+const qt::QtScreens* DesktopHost::qtScreens() const {
+    return screens_.get();
+}
 
 void DesktopHost::buildStore() {
     if (!session_.kind) {

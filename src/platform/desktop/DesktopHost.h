@@ -64,6 +64,10 @@ protected:
     // setting when none is given).
     DesktopHost(const HostSession& session, HostNeeds needs,
                 std::function<QString()> lockCommand = {});
+    // For a host that knows its desktop better than the X11 desktops' guess (a Wayland session
+    // the derived host serves).
+    DesktopHost(const HostSession& session, DesktopSession desktop, HostNeeds needs,
+                std::function<QString()> lockCommand = {});
 
     // Completes the platform with the session's wallpaper store and the canvas's window factory,
     // which the caller owns and keeps as long as this host.
@@ -72,6 +76,8 @@ protected:
     const DesktopSession& session() const { return session_; }
     const HostNeeds& needs() const { return needs_; }
     const DesktopPaths& paths() const { return *paths_; }
+    // The session's screens, for a derived host's Qt canvas windows.
+    const qt::QtScreens* qtScreens() const;
     DesktopSessionNotice& sessionNotice() { return *notice_; }
     const ScreenLockers& lockers() const { return *lockers_; }
     const qt::QtScreens& screens() const { return *screens_; }

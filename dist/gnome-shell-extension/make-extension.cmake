@@ -1,0 +1,17 @@
+# Makes one format of the Shell extension from the shared body: cmake -DFORMAT=43|45
+# -DSOURCE=<this folder> -DOUTPUT=<folder to fill> -DVERSION=<integer> -P make-extension.cmake
+if(FORMAT STREQUAL "43")
+    set(SHELL_VERSIONS "[\"43\", \"44\"]")
+elseif(FORMAT STREQUAL "45")
+    set(SHELL_VERSIONS "[\"45\", \"46\", \"47\", \"48\"]")
+else()
+    message(FATAL_ERROR "FORMAT must be 43 or 45, not '${FORMAT}'")
+endif()
+file(READ ${SOURCE}/head-${FORMAT}.js head)
+file(READ ${SOURCE}/plindo.js body)
+file(READ ${SOURCE}/tail-${FORMAT}.js tail)
+file(MAKE_DIRECTORY ${OUTPUT})
+file(WRITE ${OUTPUT}/extension.js.tmp "${head}${body}${tail}")
+file(COPY_FILE ${OUTPUT}/extension.js.tmp ${OUTPUT}/extension.js ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}/extension.js.tmp)
+configure_file(${SOURCE}/metadata.json.in ${OUTPUT}/metadata.json @ONLY)
