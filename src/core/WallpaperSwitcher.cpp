@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -448,10 +449,13 @@ void WallpaperSwitcher::clearPendingAdoptionIfMatching(const std::optional<QUrl>
 
 void WallpaperSwitcher::adoptExternalChange(const QUrl& url, const QUrl& login) {
     const DesktopSource candidate = DesktopSource::infer(url);
-    if (candidate.isVideo()) {
-        if (!fileExists(candidate.url()))
-            return;
-    } else if (!ImageFiles::isImage(candidate.url().toLocalFile())) {
+    if (candidate.isVideo() ? !fileExists(candidate.url())
+                            : !ImageFiles::isImage(candidate.url().toLocalFile())) {
+        if (refusedAdoptionURL_ != url)
+            qInfo().noquote() << QStringLiteral("Plindo: the desktop picture set elsewhere is not "
+                                                "one Plindo can show; the pair keeps its own: ") +
+                                     url.toLocalFile();
+        refusedAdoptionURL_ = url;
         return;
     }
     desktopSource_ = candidate;
