@@ -10,6 +10,7 @@
 #include "platform/Workspace.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -519,8 +520,6 @@ void WallpaperSwitcher::clearPendingAdoptionIfMatching(const std::optional<QUrl>
 }
 
 void WallpaperSwitcher::adoptExternalChange(const QUrl& url, const QUrl& login) {
-    // Only what the canvas can show is adopted: a regular file whose movie plays or whose picture
-    // decodes (a cut file passes a header check), judged off the main thread.
     adoptWhenUsable(DesktopSource::infer(url), login);
 }
 
@@ -529,8 +528,18 @@ QCoro::Task<void> WallpaperSwitcher::adoptWhenUsable(DesktopSource candidate, QU
     const quint64 arming = armings_;
     QCoro::Task<Result<QUrl>> check = checkedFile(candidate.url(), candidate.isVideo());
     const Result<QUrl> usable = co_await std::move(check);
+    if (!self)
+        co_return;
+    if (!usable) {
+        if (refusedAdoptionURL_ != candidate.url())
+            qInfo().noquote() << QStringLiteral("Plindo: the desktop picture set elsewhere is not "
+                                                "one Plindo can show; the pair keeps its own: ") +
+                                     candidate.url().toLocalFile();
+        refusedAdoptionURL_ = candidate.url();
+        co_return;
+    }
     // A pair armed, a pause or a quit while the file was judged wins over the outside change.
-    if (!self || !usable || arming != armings_ || isPaused_ || !reconcileTimer_ || !loginSource_ ||
+    if (arming != armings_ || isPaused_ || !reconcileTimer_ || !loginSource_ ||
         loginSource_->url() != login)
         co_return;
     desktopSource_ = candidate;

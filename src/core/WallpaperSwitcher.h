@@ -155,6 +155,7 @@ private:
     std::map<quint32, QUrl> expectedSystemURLs_;
     std::optional<QUrl> pendingAdoptionURL_;
     std::optional<QDateTime> pendingAdoptionSince_;
+    std::optional<QUrl> refusedAdoptionURL_; // said once in the log, though retried
     std::unique_ptr<RepeatingTimer> reconcileTimer_;
     QList<QMetaObject::Connection> workspaceObservers_;
     bool didReapplyAtLaunch_ = false;

@@ -41,12 +41,9 @@ void SidebarRowModel::setRows(QList<SidebarRow> rows) {
         sameShape = rows.at(i).collectionId == rows_.at(i).collectionId &&
                     rows.at(i).section == rows_.at(i).section;
     if (!sameShape) {
-        const QString leading = leadingSection();
         beginResetModel();
         rows_ = std::move(rows);
         endResetModel();
-        if (leadingSection() != leading)
-            emit leadingSectionChanged();
         return;
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {

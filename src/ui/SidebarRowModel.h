@@ -24,9 +24,9 @@ class SidebarRowModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by SystemWallpaperBrowserModel")
-    // The section listed first, whose header sits flush with the top of the list; every later
-    // header keeps a gap above it. Empty while there are no rows.
-    Q_PROPERTY(QString leadingSection READ leadingSection NOTIFY leadingSectionChanged)
+    // The section whose header sits flush with the top of the list, where it is always listed
+    // first; every other header keeps a gap above it.
+    Q_PROPERTY(QString flushSection READ flushSection CONSTANT)
 public:
     enum Role {
         SectionRole = Qt::UserRole + 1,
@@ -36,6 +36,10 @@ public:
         SelectedRole
     };
 
+    // The release collections' section, listed first when present.
+    static inline const QString releaseSection = QStringLiteral("macOS");
+    static inline const QString collectionsSection = QStringLiteral("Collections");
+
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -44,10 +48,7 @@ public:
 
     void setRows(QList<SidebarRow> rows);
     const QList<SidebarRow>& rows() const { return rows_; }
-    QString leadingSection() const { return rows_.isEmpty() ? QString() : rows_.first().section; }
-
-signals:
-    void leadingSectionChanged();
+    static QString flushSection() { return releaseSection; }
 
 private:
     QList<SidebarRow> rows_;

@@ -261,9 +261,10 @@ void SystemWallpaperBrowserModel::refresh() {
         for (const WallpaperCollection& collection : present) {
             if (releases.contains(collection) != release)
                 continue;
-            rows.append({release ? QStringLiteral("macOS") : QStringLiteral("Collections"),
-                         collection.rawValue(), collection.title(), counts.value(collection),
-                         !searching && active && *active == collection});
+            rows.append(
+                {release ? SidebarRowModel::releaseSection : SidebarRowModel::collectionsSection,
+                 collection.rawValue(), collection.title(), counts.value(collection),
+                 !searching && active && *active == collection});
         }
     }
     sidebar_->setRows(std::move(rows));

@@ -3,6 +3,7 @@
 #include "SwitcherHarness.h"
 #include "core/WallpaperImageStore.h"
 #include "support/Await.h"
+#include "support/LogCapture.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -297,6 +298,20 @@ TEST(Reconciliation, FailedAdoptionIsRetriedEverySecondSweep) {
     h.at(36.0);
     EXPECT_EQ(h.switcher->savedDesktopURL(), broken);
     EXPECT_EQ(h.stateChangedCount(), 1);
+}
+
+// A refused outside picture is said once in the log, however often it is tried again.
+TEST(Reconciliation, ARefusedOutsidePictureIsLoggedOnce) {
+    Armed h;
+    LogCapture log;
+    h.at(20.5);
+    const QUrl broken = h.file("not really.png", "this is not an image");
+    h.p.desktopPictures.show(1, broken);
+    h.at(40.0); // refused at 28 s and again at 36 s
+    EXPECT_EQ(h.switcher->savedDesktopURL(), h.desktop);
+    const QStringList refused = log.captured().filter(broken.toLocalFile());
+    ASSERT_EQ(refused.size(), 1) << log.captured().join('\n').toStdString();
+    EXPECT_TRUE(refused.first().startsWith("Plindo: ")) << refused.first().toStdString();
 }
 
 TEST(Reconciliation, OutsideVideoNeedsItsFile) {

@@ -32,8 +32,8 @@ out=$(plindo apply --desktop "$WORK/third.png" --lock "$WORK/lock.png") || fail 
 wait_for 10 root_pixel_is 1200 760 "40,160,60" || fail "the canvas does not show the new desktop picture"
 root_pixel_is 550 400 "250,220,0" || fail "the canvas came above the ordinary window"
 
-# The settle period, then an outside set is adopted and the lock picture goes back.
-sleep 15
+# An outside set made within the settle period after an apply waits it out, then is adopted and
+# the lock picture goes back.
 gsettings set org.gnome.desktop.background picture-uri "file://$WORK/desk.png"
 adopted() { [ "$(plindo status | jq -r .desktop)" = "$WORK/desk.png" ]; }
 wait_for 15 adopted || fail "the outside change was not adopted: $(plindo status)"

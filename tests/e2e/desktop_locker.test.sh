@@ -18,7 +18,7 @@ start_with_window() {
     local window
     window=$(visible_window_named '^plindo$' 20) || fail "the window did not show"
     xdotool windowmove --sync "$window" 0 0
-    sleep 1 # the window's first frames
+    wait_for 10 window_at_rest "$window" || fail "the window was not drawn"
     import -window "$window" "$1"
 }
 

@@ -38,6 +38,7 @@ done
 # A click on the desktop leaves the focus where it was, never on the canvas.
 active() { xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}'; }
 xdotool mousemove 1100 700 click 1
+# A click that changes nothing leaves no sign that marco has handled it: a short wait stands in.
 sleep 0.5
 [ "$(printf '%d' "$(active)")" != "$canvas" ] || fail "the canvas took the focus"
 

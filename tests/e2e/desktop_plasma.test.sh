@@ -44,8 +44,8 @@ wait_for 20 root_pixel_is 1100 600 "200,40,40" ||
     fail "Plasma does not draw the desktop picture: $(desktop_image)"
 cp "$WORK/root.png" "$WORK/applied.png"
 
-# The settle period after an apply, then an adoption needs two looks two seconds apart.
-sleep 15
+# An outside set made within the settle period after an apply waits it out; then an adoption needs
+# two looks two seconds apart.
 shell_script "var all = desktops(); for (var i = 0; i < all.length; ++i) { var d = all[i];
 d.wallpaperPlugin = 'org.kde.image'; d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];
 d.writeConfig('Image', 'file://$WORK/third.png'); }"

@@ -69,7 +69,8 @@ grep -q "broken.mp4.*isn't a movie Plindo can play" <<<"$out" || fail "the apply
 
 quit_desktop_app
 [ "$(locker Movie)" = "com.plindo.video file://$WORK/clip.mp4" ] || fail "quit changed the locker: $(locker Movie)"
-sleep 2
+# plasmashell answering a script now has taken every change the app sent it before it quit.
+desktop_entry Movie >/dev/null || fail "plasmashell does not answer after the app quit"
 root_pixel_is 1100 600 "200,40,40" || fail "Plasma does not draw the desktop picture after quit"
 # KDE's lock screen still plays the movie.
 start_greeter

@@ -54,7 +54,7 @@ grid_shows() { capture "${2:-grid}" && [ "$(count_colour 215 80 540 400 "$1")" -
 capture main
 click 661 25
 wait_for 10 grid_shows "220,40,40" opened || fail "the browser did not open on the pair's collection"
-sleep 1
+wait_for 10 window_at_rest "$win" || fail "the browser does not come to rest"
 capture browser
 cp "$WORK/win.png" "$WORK/browser.png"
 # The pair is one tile showing the light picture; the dark one is no tile of its own.

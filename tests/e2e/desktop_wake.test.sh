@@ -16,7 +16,6 @@ start_double logind LOGIND_PID
 make_pair_pictures
 start_desktop_app
 out=$(plindo apply --desktop "$WORK/desk.png" --lock "$WORK/lock.png") || fail "apply failed: $out"
-sleep 6 # past the apply's own catch-up sweeps (0.5, 2 and 5 s)
 
 # Removing Plindo's record of the root picture makes the display read as showing nothing, which
 # a sweep repairs; removing it fires no change signal of its own. That the repair comes early (the
@@ -24,6 +23,7 @@ sleep 6 # past the apply's own catch-up sweeps (0.5, 2 and 5 s)
 # signal must reach the app over the real bus, as its log says, and a repair must follow it.
 recorded() { xprop -root _PLINDO_ROOT_PICTURES | grep -q '='; }
 forget() { xprop -root -remove _PLINDO_ROOT_PICTURES; }
+wait_for 10 recorded || fail "the apply did not record the root picture"
 
 # $1: what the double sends (a signal to it), $2: the line the app logs when it arrives.
 repaired_after() {

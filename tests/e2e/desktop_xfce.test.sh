@@ -36,11 +36,16 @@ cp "$WORK/root.png" "$WORK/applied.png"
 
 desktop_choice() { plindo status | jq -r .desktop; }
 workspace0=/backdrop/screen0/monitorscreen/workspace0/last-image
-# The settle period after an apply, then an adoption needs two sweeps four seconds apart.
-sleep 15
+# An outside set waits out the settle period after an apply; then an adoption needs two sweeps four
+# seconds apart. A file that is no picture is turned down, which the app says in its log (or it
+# puts the lock picture back over a file it cannot read at all): either way it had its look.
+turned_down() {
+    grep -qF "the pair keeps its own: $1" "$WORK/app.log" ||
+        [ "$(xfconf-query -c xfce4-desktop -p "$workspace0")" = "$WORK/lock.png" ]
+}
 for bad in "$WORK/missing.png" "$WORK/broken.png"; do
     xfconf-query -c xfce4-desktop -p "$workspace0" -s "$bad"
-    sleep 9
+    wait_for 30 turned_down "$bad" || fail "the app never looked at the outside $bad"
     [ "$(desktop_choice)" = "$WORK/desk.png" ] || fail "an outside $bad was adopted"
 done
 

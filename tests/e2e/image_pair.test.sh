@@ -47,12 +47,16 @@ for window in $canvases; do
     done
 done
 
-# The user picks another picture in the system settings once the pair has settled (15 s).
-sleep 15
+# The user picks another picture in the system settings: one picked within the pair's settle period
+# (15 s) waits it out, then is adopted within two sweeps. The launch's own resets (2 and 8 s) may
+# put the lock image back over an early pick; the user then picks it again.
 first=$(host status | jq -r '.displays[0].number')
-host wallpaper "$first" "$WORK/other.png"
 adopted() { [ "$(host defaults read PlindoDesktopImagePath)" = "$WORK/other.png" ]; }
-wait_for 10 adopted || fail "the outside picture was not adopted within two sweeps"
+shows_other() {
+    [ "$(host status | jq -r --argjson n "$first" '.displays[] | select(.number == $n) | .systemWallpaper')" = "file://$WORK/other.png" ]
+}
+picked_and_adopted() { adopted || { shows_other || host wallpaper "$first" "$WORK/other.png"; false; }; }
+wait_for 25 picked_and_adopted || fail "the outside picture was not adopted within two sweeps"
 wait_for 5 all_show "$lock_url" || fail "the lock image did not come back after adoption"
 
 quit_app 3

@@ -207,6 +207,15 @@ tray_menu() {
     return 1
 }
 
+# Whether window $1 is drawn and at rest: a capture that is not one plain fill, the same as a
+# second one a moment later (nothing in it animates any more).
+window_at_rest() {
+    import -window "$1" "$WORK/rest-a.png" 2>/dev/null &&
+        [ "$(convert "$WORK/rest-a.png" -colorspace Gray -format '%[fx:standard_deviation > 0.01]' info:)" = 1 ] &&
+        sleep 0.2 && import -window "$1" "$WORK/rest-b.png" 2>/dev/null &&
+        [ "$(compare -metric AE "$WORK/rest-a.png" "$WORK/rest-b.png" null: 2>&1)" = 0 ]
+}
+
 window_changed() { # window, earlier image file
     import -window "$1" "$WORK/window-now.png" 2>/dev/null &&
         [ "$(compare -metric AE "$2" "$WORK/window-now.png" null: 2>&1)" != "0" ]

@@ -15,10 +15,17 @@ save_pair() {
     host defaults write PlindoLoginSourceKind -string video
 }
 
+# The window, drawn and active, takes the command; it ends when the window is at rest again (no
+# spinner), showing the apply's toast or its alert.
 apply_from_window() {
     local win
     win=$(visible_window_named '^Plindo$') || fail "the main window never showed"
-    xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+shift+s
+    xdotool windowactivate --sync "$win"
+    wait_for 10 window_at_rest "$win" || fail "the main window was not drawn"
+    import -window "$win" "$WORK/before-apply.png"
+    xdotool key --clearmodifiers ctrl+shift+s
+    wait_for 10 window_changed "$win" "$WORK/before-apply.png" || fail "the window did not take the command"
+    wait_for 30 window_at_rest "$win" || fail "the apply did not end"
 }
 
 # Newer system: registered, played, upgraded.
@@ -26,7 +33,6 @@ host init --os-version 26.1
 start_x
 save_pair
 start_app
-sleep 2
 apply_from_window
 registered() { [ "$(host defaults read PlindoLoginImagePath)" != "$WORK/clip.mp4" ]; }
 wait_for 30 registered || fail "the lock-screen video was not registered"
@@ -43,9 +49,7 @@ rm -rf "$ROOT"
 host init --os-version 15.4
 save_pair
 start_app
-sleep 2
 apply_from_window
-sleep 3
 aerials="$(host status | jq -r .home)/Library/Application Support/com.apple.wallpaper"
 [ ! -e "$aerials/aerials/videos" ] || [ -z "$(ls -A "$aerials/aerials/videos")" ] || fail "a video was copied on an older system"
 [ "$(host defaults read PlindoLoginImagePath)" = "$WORK/clip.mp4" ] || fail "the saved pair changed on an older system"

@@ -25,6 +25,8 @@ host defaults write PlindoDesktopImagePath -string "$WORK/desk.png"
 host defaults write PlindoLoginImagePath -string "$WORK/lock.png"
 start_app
 wait_for 10 window_shown || fail "a launch by the user did not show the main window"
+# A launch at login hides the window 0.4 s in; a launch by the user schedules nothing, so nothing
+# marks the moment that hide would have come. A short wait past it, with room for a busy machine.
 sleep 1.5
 window_shown || fail "the main window was hidden after a launch by the user"
 win=$(visible_window_named '^Plindo$') || fail "the main window is gone"
@@ -39,8 +41,17 @@ saved_pair_is() {
         [ "$(host defaults read PlindoLoginImagePath)" = "$2" ]
 }
 swap_button=(379 217)
+desktop_preview=(190 220)
+red="192,48,48"
+blue="48,96,192"
+# The app has taken the click once the window shows the swap, and the window at rest has no Apply
+# running (its spinner would move) nor one just ended (its toast would come in).
+swapped() { # the desktop card's colour
+    wait_for 5 window_pixel_is "$win" "${desktop_preview[@]}" "$1" || fail "the swap button did not swap the cards"
+    wait_for 5 window_at_rest "$win" || fail "the window does not come to rest after the swap"
+}
 xdotool windowactivate --sync "$win" mousemove --window "$win" "${swap_button[@]}" click 1
-sleep 1
+swapped "$blue"
 saved_pair_is "$WORK/desk.png" "$WORK/lock.png" || fail "the swap button saved the pair before Apply"
 all_show "$lock_url" || fail "the swap button changed the system wallpaper before Apply"
 xdotool windowactivate --sync "$win" key --clearmodifiers ctrl+shift+s
@@ -50,13 +61,13 @@ wait_for 10 all_show "$desk_url" ||
     fail "Ctrl+Shift+S (Apply Wallpapers) did not arm the swapped pair: $(host status | jq -c .displays)"
 # The same command from the window's context menu, which shows it with its key.
 xdotool mousemove --window "$win" "${swap_button[@]}" click 1
-sleep 1
+swapped "$red"
 saved_pair_is "$WORK/lock.png" "$WORK/desk.png" || fail "the swap button saved the pair before Apply"
 menu_at=(400 420)
 # The click on the item waits for the menu to be drawn (the pointer is there first, so a hover
 # effect is not taken for it).
 xdotool mousemove --window "$win" "${menu_at[@]}"
-sleep 0.3
+wait_for 5 window_at_rest "$win" || fail "the window does not come to rest under the pointer"
 import -window "$win" "$WORK/before-menu.png"
 xdotool click 3
 wait_for 5 window_changed "$win" "$WORK/before-menu.png" || fail "a right click did not open the window's menu"
@@ -67,9 +78,6 @@ wait_for 10 all_show "$lock_url" ||
     fail "\"Apply Wallpapers\" in the window's menu did not arm the pair: $(host status | jq -c .displays)"
 # "Reapply Wallpapers", an item of its own in the status item's menu, brings the window's cards
 # back to the saved pair: swapped in the window only, they return without an Apply.
-desktop_preview=(190 220)
-red="192,48,48"
-blue="48,96,192"
 xdotool mousemove --window "$win" "${swap_button[@]}" click 1
 wait_for 5 window_pixel_is "$win" "${desktop_preview[@]}" "$blue" || fail "the swap button did not swap the cards"
 pick_tray_item 6 # "Reapply Wallpapers", above "Browse Wallpapers…", the two toggles and the window items

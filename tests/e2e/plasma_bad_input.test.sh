@@ -20,6 +20,13 @@ desktop_colour() { import -window root "$WORK/root.png" 2>/dev/null && pixel_at 
 settled() { local a; a=$(desktop_colour) && sleep 1 && [ "$(desktop_colour)" = "$a" ]; }
 wait_for 30 settled || fail "Plasma's desktop does not settle"
 cp "$WORK/root.png" "$WORK/before.png"
+# What the first desktop containment shows, as plasmashell answers it: an answer also means
+# plasmashell has taken every change sent to it before.
+containment() {
+    shell_script 'var d = desktops()[0]; d.currentConfigGroup = ["Wallpaper", d.wallpaperPlugin, "General"];
+print(d.wallpaperPlugin + " " + d.readConfig("Image", "") + d.readConfig("Movie", ""))'
+}
+before_containment=$(containment)
 keep "$WORK/before.png" bad-input-before
 # Whether the desktop above the panel (whose clock moves) looks as it did before.
 desktop_unchanged() {
@@ -39,8 +46,8 @@ grep -q "kwriteconfig5 is missing" <<<"$out" || fail "the apply's error does not
 grep -q "^Plindo: .*kwriteconfig5 is missing" "$WORK/app.log" ||
     fail "the app did not say at start that the tool is missing: $(cat "$WORK/app.log")"
 [ ! -e "$XDG_CONFIG_HOME/kscreenlockerrc" ] || fail "a failed apply wrote the locker's settings: $(locker Image)"
-sleep 2
-desktop_unchanged || fail "a failed apply changed the desktop"
+[ "$(containment)" = "$before_containment" ] || fail "a failed apply changed the desktop: $(containment)"
+wait_for 10 desktop_unchanged || fail "a failed apply changed the desktop"
 keep "$WORK/now.png" bad-input-no-writer
 [ "$(status_of desktop)" = null ] || fail "a failed apply armed a pair: $(plindo status)"
 quit_desktop_app
@@ -54,10 +61,6 @@ wait_for 20 root_pixel_is 1100 600 "200,40,40" || fail "Plasma does not draw the
 # A desktop movie Plasma's wallpaper cannot play is turned down before anything changes; a lock
 # movie that cannot play fails after the desktop was handed over, which then gets its picture back.
 echo "not a movie" >"$WORK/broken.mp4"
-containment() {
-    shell_script 'var d = desktops()[0]; d.currentConfigGroup = ["Wallpaper", d.wallpaperPlugin, "General"];
-print(d.wallpaperPlugin + " " + d.readConfig("Image", "") + d.readConfig("Movie", ""))'
-}
 shown=$(containment)
 for pair in "--desktop $WORK/broken.mp4 --lock $WORK/fourth.png" "--desktop $WORK/third.png --lock $WORK/broken.mp4"; do
     # shellcheck disable=SC2086 # the pair is two options with their files
@@ -65,8 +68,8 @@ for pair in "--desktop $WORK/broken.mp4 --lock $WORK/fourth.png" "--desktop $WOR
     grep -q "can't play broken.mp4" <<<"$out" || fail "the apply's error does not say why: $out"
     [ "$(locker Image)" = "org.kde.image file://$WORK/lock.png" ] || fail "a failed apply changed the locker: $(locker Image)"
     [ "$(containment)" = "$shown" ] || fail "a failed apply left the desktop changed: $(containment), was $shown"
-    sleep 2
-    root_pixel_is 1100 600 "200,40,40" ||
+    # The drawing may trail the containment's settings by a transition.
+    wait_for 10 root_pixel_is 1100 600 "200,40,40" ||
         fail "a failed apply left the desktop changed: $(pixel_at "$WORK/root.png" 1100 600)"
     [ "$(status_of desktop)" = "$WORK/desk.png" ] || fail "a failed apply changed the pair: $(plindo status)"
 done
@@ -86,7 +89,8 @@ out=$(plindo apply --desktop "$WORK/third.png" --lock "$WORK/fourth.png" 2>&1) &
 grep -q "Plasma's desktop refused Plindo's change: Administrative policies prevent script execution" <<<"$out" ||
     fail "the apply's error does not say why: $out"
 [ "$(locker Image)" = "org.kde.image file://$WORK/lock.png" ] || fail "a refused apply changed the locker: $(locker Image)"
-sleep 2
+# The refusal was plasmashell's answer to the app's script, given before the app answered: nothing
+# of it is left for plasmashell to draw.
 root_pixel_is 1100 600 "200,40,40" || fail "a refused apply changed the desktop: $(pixel_at "$WORK/root.png" 1100 600)"
 keep "$WORK/root.png" bad-input-refused
 [ "$(status_of desktop)" = "$WORK/desk.png" ] || fail "a refused apply changed the pair: $(plindo status)"

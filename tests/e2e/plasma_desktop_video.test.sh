@@ -63,6 +63,8 @@ wait_for 10 bash -c "xprop -id $cover _NET_WM_STATE | grep -q MAXIMIZED_HORZ" ||
     fail "the window manager did not maximize the covering window"
 cp "$WORK/halves.mp4" "$WORK/third.mp4"
 set_movie "$WORK/third.mp4"
+# The length of the cover is the check itself: longer than the movie's red part (15 s), so a movie
+# that played on while hidden would be blue by now. A resting movie gives no sign to wait on.
 sleep 20
 kill "$COVER_PID"
 wait_for 10 window_unmapped "$cover" || fail "the covering window stayed"

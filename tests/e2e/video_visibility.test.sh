@@ -64,6 +64,7 @@ paused_at=$(grep -n "^decoder paused" "$LOG" | tail -1 | cut -d: -f1)
 before=$(grep "^decoder paused" "$LOG" | tail -1 | awk '{print $4, $5}')
 # Frame positions as microseconds on the endless timeline (4 s passes).
 position() { echo $(($1 * 4000000 + $2)); }
+# While paused the frame log is silent by design, so nothing in it marks the second that passes.
 sleep 1
 # A repaint already asked for may still show the decoder's last frame; nothing newer comes.
 while read -r _ display loop ts; do

@@ -25,7 +25,7 @@ wait_for 20 at_least 2 0 10 || fail "display 2 shows no video frames"
 for i in 1 2 3 4 5; do
     xmessage -geometry 1280x720+0+0 "window $i" >/dev/null 2>&1 &
     pid=$!
-    sleep 0.1
+    sleep 0.1 # a window that lives a moment, some gone before the app can read them
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 done

@@ -5,7 +5,6 @@
 #include "support/FakeImageLoader.h"
 #include "support/Fakes.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace plindo;
@@ -109,26 +108,19 @@ TEST_F(BrowserModelTest, FirstLoadShowsTheFirstCollectionAndGroupsTheSidebar) {
               (QStringList{"macOS/macOS14/1", "macOS/macOS13/2", "Collections/landscapes/2"}));
 }
 
-// The section listed first sits flush with the top of the sidebar; which one that is follows the
-// catalog, not a name.
-TEST_F(BrowserModelTest, TheFirstListedSectionLeadsTheSidebar) {
-    QSignalSpy changed(model.sidebar(), &SidebarRowModel::leadingSectionChanged);
-    EXPECT_EQ(model.sidebar()->leadingSection(), "");
+// The release collections' header, listed first, sits flush with the top of the sidebar; the
+// Collections header keeps its gap, also when it opens the list.
+TEST_F(BrowserModelTest, OnlyTheReleaseSectionSitsFlush) {
+    const QString flush = model.sidebar()->property("flushSection").toString();
     load();
-    EXPECT_EQ(model.sidebar()->leadingSection(), "macOS");
-    model.selectCollection(WallpaperCollection(WallpaperCollection::landscapes).rawValue());
-    EXPECT_EQ(model.sidebar()->leadingSection(), "macOS");
-    EXPECT_EQ(changed.count(), 1);
-
+    EXPECT_EQ(model.sidebar()->rows().first().section, flush);
     backend.listing.removeIf([](const SystemWallpaperItem& item) {
         return item.collection != WallpaperCollection::landscapes;
     });
     load();
-    EXPECT_EQ(model.sidebar()->leadingSection(), "Collections");
-    backend.listing.clear();
-    load();
-    EXPECT_EQ(model.sidebar()->leadingSection(), "");
-    EXPECT_EQ(changed.count(), 3);
+    ASSERT_FALSE(model.sidebar()->rows().isEmpty());
+    for (const SidebarRow& row : model.sidebar()->rows())
+        EXPECT_NE(row.section, flush);
 }
 
 // The named collections of installed wallpapers follow the fifteen cases, in catalog order, under

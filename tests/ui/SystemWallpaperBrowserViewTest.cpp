@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -90,6 +91,31 @@ TEST_F(BrowserViewTest, ThumbnailsAreDecodedOnlyForTilesOnScreen) {
     grid->setProperty("contentY", 0);
     waitUntil([] { return false; }, 200);
     EXPECT_EQ(requestedUrls().size(), images.requests.size());
+}
+
+// The sidebar's section headers take their gap from the model: the release section's sits flush
+// with the top of the list, the others keep theirs.
+TEST_F(BrowserViewTest, TheReleaseSectionHeaderSitsFlush) {
+    SystemWallpaperItem named = backend.listing.first();
+    named.id = QStringLiteral("N1");
+    named.collection = WallpaperCollection::landscapes;
+    backend.listing.append(named);
+    browser.appear();
+    ASSERT_TRUE(waitUntil([&] { return browser.hasLoaded(); }));
+    QHash<QString, double> gaps;
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (item->inherits("QQuickText") && item->property("section").isValid())
+            gaps.insert(item->property("section").toString(),
+                        item->property("topPadding").toDouble());
+        for (QQuickItem* child : item->childItems())
+            collect(child);
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        collect(window->contentItem());
+        return gaps.size() == 2;
+    })) << gaps.size();
+    EXPECT_EQ(gaps.value(SidebarRowModel::releaseSection), 0.0);
+    EXPECT_EQ(gaps.value(SidebarRowModel::collectionsSection), 14.0);
 }
 
 } // namespace

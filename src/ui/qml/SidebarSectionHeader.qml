@@ -4,10 +4,10 @@ import Plindo.Design
 
 // The title over a group of the browser's sidebar rows. Its own file because Qt 6.4 cannot create
 // a section delegate declared inline in a bound file: every one fails with "Component is not ready".
-// The list's rows say which section leads; that header sits flush with the top.
+// The list's rows say which section's header sits flush with the top.
 Text {
     required property string section
-    topPadding: section === ListView.view.model.leadingSection ? 0 : 14
+    topPadding: section === ListView.view.model.flushSection ? 0 : 14
     leftPadding: 8
     bottomPadding: 4
     text: section
