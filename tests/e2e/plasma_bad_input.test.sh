@@ -58,14 +58,14 @@ out=$(plindo apply --desktop "$WORK/desk.png" --lock "$WORK/lock.png") || fail "
 [ "$(locker Image)" = "org.kde.image file://$WORK/lock.png" ] || fail "the locker shows $(locker Image)"
 wait_for 20 root_pixel_is 1100 600 "200,40,40" || fail "Plasma does not draw the desktop picture"
 
-# A desktop movie Plasma's wallpaper cannot play is turned down before anything changes; a lock
-# movie that cannot play fails after the desktop was handed over, which then gets its picture back.
+# A movie that cannot play, on either side, is turned down by the apply's own check of the files
+# before anything changes.
 echo "not a movie" >"$WORK/broken.mp4"
 shown=$(containment)
 for pair in "--desktop $WORK/broken.mp4 --lock $WORK/fourth.png" "--desktop $WORK/third.png --lock $WORK/broken.mp4"; do
     # shellcheck disable=SC2086 # the pair is two options with their files
     out=$(plindo apply $pair 2>&1) && fail "an apply with a broken movie succeeded: $out"
-    grep -q "can't play broken.mp4" <<<"$out" || fail "the apply's error does not say why: $out"
+    grep -q "broken.mp4.*isn't a movie Plindo can play" <<<"$out" || fail "the apply's error does not say why: $out"
     [ "$(locker Image)" = "org.kde.image file://$WORK/lock.png" ] || fail "a failed apply changed the locker: $(locker Image)"
     [ "$(containment)" = "$shown" ] || fail "a failed apply left the desktop changed: $(containment), was $shown"
     # The drawing may trail the containment's settings by a transition.
