@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 
 #include <QFile>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -302,12 +303,15 @@ TEST(Reconciliation, FailedAdoptionIsRetriedEverySecondSweep) {
 
 // A refused outside picture is said once in the log, however often it is tried again.
 TEST(Reconciliation, ARefusedOutsidePictureIsLoggedOnce) {
-    Armed h;
+    Armed h(true);
     LogCapture log;
     h.at(20.5);
     const QUrl broken = h.file("not really.png", "this is not an image");
     h.p.desktopPictures.show(1, broken);
-    h.at(40.0); // refused at 28 s and again at 36 s
+    h.at(40.0); // refused at 28 s and again at 36 s, each judged off the main thread
+    ASSERT_TRUE(waitUntil([&] { return !log.captured().filter(broken.toLocalFile()).isEmpty(); }));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
     EXPECT_EQ(h.switcher->savedDesktopURL(), h.desktop);
     const QStringList refused = log.captured().filter(broken.toLocalFile());
     ASSERT_EQ(refused.size(), 1) << log.captured().join('\n').toStdString();
