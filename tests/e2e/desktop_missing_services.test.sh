@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A desktop whose services are missing (XFCE without xfconfd, on a session bus that starts no
 # service on demand; MATE without its schema) or a
-# session with no desktop layer (Wayland): the app starts, says why on its status line (a warning
+# Wayland desktop Plindo does not support yet (Weston): the app starts, says why on its status line (a warning
 # beside it on screen) and in one log line, turns every apply down with that text, and falls back
 # to nothing (no root picture, no canvas).
 source "$(dirname "$0")/desktop_lib.sh"
@@ -42,6 +42,6 @@ wait_for 10 bare_bus_known || fail "the bare session bus did not start"
 check xfce-without-xfconfd "xfconfd" XDG_CURRENT_DESKTOP=XFCE DBUS_SESSION_BUS_ADDRESS="$(head -1 "$WORK/bare-bus")"
 check mate-without-schema "org.mate.background" XDG_CURRENT_DESKTOP=MATE GSETTINGS_BACKEND=keyfile \
     XDG_DATA_DIRS="$WORK/no-schemas"
-check wayland "Wayland" XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
+check wayland "Wayland" XDG_CURRENT_DESKTOP=Weston XDG_SESSION_TYPE=wayland
 [ -n "${PLINDO_E2E_KEEP:-}" ] && cp "$WORK"/*.png "$PLINDO_E2E_KEEP/"
 echo "PASS"
