@@ -1,9 +1,7 @@
 #include "platform/plasma/PlasmaCanvasWindowFactory.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QImageWriter>
-#include <QSaveFile>
+#include "platform/desktop/SavedPictures.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -55,39 +53,7 @@ PlasmaCanvasWindowFactory::PlasmaCanvasWindowFactory(PlasmaDesktops& desktops,
     : desktops_(desktops), locker_(locker), folder_(std::move(folder)), hooks_(std::move(hooks)) {}
 
 Result<QString> PlasmaCanvasWindowFactory::savedPicture(const QImage& image, bool keepOlder) {
-    // A null picture is drawn black, as the canvas draws it.
-    QImage shown = image;
-    if (shown.isNull()) {
-        shown = QImage(1, 1, QImage::Format_RGB32);
-        shown.fill(Qt::black);
-    }
-    const size_t hash = qHashBits(shown.constBits(), size_t(shown.sizeInBytes()));
-    const QString name = picturePrefix + QStringLiteral("%1-%2x%3.png")
-                                             .arg(quint64(hash), 16, 16, QLatin1Char('0'))
-                                             .arg(shown.width())
-                                             .arg(shown.height());
-    QDir folder(folder_);
-    if (!folder.mkpath(QStringLiteral(".")))
-        return Error::platform(QStringLiteral("Plindo can't make its folder ") + folder_);
-    const QString path = folder.filePath(name);
-    if (!QFileInfo::exists(path)) {
-        QSaveFile file(path);
-        QImageWriter writer(&file, "png");
-        // The lightest compression: the file is read once by Plasma, and writing it runs on the
-        // main thread.
-        writer.setQuality(90);
-        if (!file.open(QIODevice::WriteOnly) || !writer.write(shown) || !file.commit())
-            return Error::platform(QStringLiteral("Plindo can't save the desktop picture in ") +
-                                   folder_);
-    }
-    if (keepOlder)
-        return path;
-    // Only the picture shown now is kept.
-    for (const QString& old :
-         folder.entryList({picturePrefix + QStringLiteral("*.png")}, QDir::Files))
-        if (old != name)
-            folder.remove(old);
-    return path;
+    return SavedPictures(folder_, picturePrefix).save(image, keepOlder);
 }
 
 QCoro::Task<void> PlasmaCanvasWindowFactory::showMovie(QUrl movie) {
